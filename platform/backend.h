@@ -1,0 +1,40 @@
+// What a display backend does for the machine.  Only the machine talks to a
+// backend; programs never see one.  The window backend is the only file that
+// knows the host's windowing library.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// The screen as it stands at a frame boundary.
+struct ScreenView {
+    uint8_t mode;                   // 03h, 13h or 12h
+    int width, height;              // 320x200 or 640x480; 0x0 in text mode
+    const uint8_t* pixels;          // palette indices, rows of `width` bytes
+    const uint8_t (*palette)[3];    // 8-bit colours for the indices
+    int colours;                    // 256 or 16
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Called at every frame boundary: show the screen, pace, and append the
+    // keyboard bytes (scan code set 1) that arrived since the last call.
+    // `closing` is set when the user closed the display.
+    virtual void Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) = 0;
+};
+
+struct BackendOptions {
+    int fps = 35;                   // 0: unpaced
+    bool keyboardPoll = false;      // boundaries are kbhit polls, not frames
+};
+
+// A window, or nullptr with *error set when none can be opened (or the
+// program was built without one).
+std::unique_ptr<Backend> OpenWindowBackend(const BackendOptions& options, std::string* error);
+
+} // namespace pc

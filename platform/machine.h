@@ -1,0 +1,81 @@
+// The stand-in PC as a whole: switching it on for one program, the frame
+// boundary at which it hands control to the display, and switching it off.
+//
+// A program calls PowerOn first thing in main.  PowerOn reads the settings
+// (MAZEWALK_VIDEO, MAZEWALK_KEYS, MAZEWALK_SCREENSHOT, MAZEWALK_RECORD,
+// MAZEWALK_FPS); a bad one is reported on standard error in one line and the
+// program ends with status 2 before anything else happens.  At program exit
+// the machine writes the screenshot (if the screen is still in a graphics
+// mode) and the recorded key script.
+//
+// Interrupts are raised on the program's own thread, at well-defined points:
+// keyboard interrupts at frame boundaries, timer ticks at frame boundaries and
+// whenever a vector is read or set.  A handler therefore never runs in the
+// middle of a statement of the program, and every value it shares with the
+// program is seen as one store of its final value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// What the program hands control to the display with.
+enum class Boundary {
+    kRetraceWait,  // each read of the VGA input status register (port 3DAh)
+    kKeyboardPoll, // each kbhit() poll
+};
+
+struct ProgramInfo {
+    const char* name = "";              // for messages
+    Boundary boundary = Boundary::kRetraceWait;
+    // Headless runs: send Esc (01 81) at the first boundary after the key
+    // script's last line, so that the program always ends.
+    bool escAfterScript = false;
+    // Headless runs without MAZEWALK_KEYS: this key script is played instead
+    // (nullptr: no keys at all).
+    const char* builtinScript = nullptr;
+    // The bytes that closing the window sends (make and release codes).
+    std::vector<uint8_t> closeKeys;
+    // When a window was asked for and cannot be opened: false ends the
+    // program at PowerOn (status 2); true lets it run headless and report
+    // the failure itself through DisplayFailure() when it sets its mode.
+    bool reportsDisplayFailure = false;
+    // False for programs that never show a screen: no window is opened.
+    bool usesDisplay = true;
+};
+
+// Reads the settings, opens the display and starts the clock.  Exits with
+// status 2 after one line on standard error when a setting is bad.
+void PowerOn(const ProgramInfo& program);
+
+// The same with settings given as name/value pairs instead of the
+// environment (tests).  Returns false and sets *error instead of exiting.
+struct Setting {
+    std::string name;
+    std::string value;
+};
+bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& settings,
+                 std::string* error);
+
+// Writes the screenshot and the recording if due and releases the display.
+// Runs by itself at exit; tests call it to start again from a clean machine.
+void PowerOff();
+
+// Why the window that was asked for could not be opened, or nullptr.
+const char* DisplayFailure();
+
+// True when the screen is shown in a window, false when headless.
+bool HasWindow();
+
+// Frame boundaries passed so far (the next boundary has this number).
+uint32_t FramesPassed();
+
+// Passes one frame boundary: delivers the key-script bytes of this frame and
+// the real keyboard's bytes, raises the timer ticks due, lets the display
+// show the screen (and pace, in a window).  Called by the port 3DAh read or by
+// kbhit, according to ProgramInfo::boundary; exposed for tests.
+void FrameBoundary();
+
+} // namespace pc

@@ -15,6 +15,7 @@ namespace pcx {
 
 constexpr int kHeaderBytes = 128;
 constexpr int kPaletteTrailerBytes = 768;   // 256 colours, 8-bit red, green, blue
+constexpr uint8_t kPaletteMarker = 12;      // the byte written just before the trailer
 constexpr uint8_t kManufacturer = 10;
 constexpr uint8_t kEncodingRle = 1;
 constexpr uint8_t kCountFlag = 0xC0;        // both top bits set: a count byte
@@ -34,6 +35,9 @@ struct Header {
     uint16_t paletteInfo = 0;
     uint8_t filler[58] = {};
 };
+
+// A trailer component (0..255) reduced to the DAC's range 0..63.
+constexpr uint8_t ReduceToDac(uint8_t component) { return static_cast<uint8_t>(component >> 2); }
 
 // Header fields to and from the 128 bytes of a file, little-endian.
 void PackHeader(const Header& header, uint8_t out[kHeaderBytes]);

@@ -11,6 +11,11 @@
 uint8_t CastXWalls(WorldCoord x, WorldCoord y, Angle a);
 uint8_t CastYWalls(WorldCoord x, WorldCoord y, Angle a);
 
-// Casts the 240 columns into columnRecords and maxDistance, draws the view
-// (DrawView) and the current face (BlitToScreen).
+// Casts the 240 columns from playerX, playerY, playerAngle into
+// columnRecords and maxDistance.  A column whose ray leaves the world without
+// meeting a wall gets { bitmap 0, textureColumn 0, distance 2047 }.
+void CastView();
+
+// CastView, then draws the view (DrawView) and the current face
+// (BlitToScreen).
 void RenderView();

@@ -1,0 +1,10 @@
+# tables.dat: the stored trigonometric tables, written by mktables.
+add_executable(mktables ${CMAKE_CURRENT_LIST_DIR}/mktables.cpp)
+
+add_custom_command(
+  OUTPUT ${MAZEWALK_DATA_DIR}/tables.dat
+  COMMAND mktables ${MAZEWALK_DATA_DIR}/tables.dat
+  DEPENDS mktables
+  COMMENT "Writing tables.dat"
+  VERBATIM)
+add_custom_target(data_tables ALL DEPENDS ${MAZEWALK_DATA_DIR}/tables.dat)

@@ -1,0 +1,101 @@
+// copybench run end to end: the progress dots and the report on standard
+// output, the exit status, and the allocation assertions (through a build of
+// the program whose block allocations fail on request).
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs `program` with the machine's settings cleared and `environment`
+// (NAME=value ...) added.
+Outcome RunProgram(const std::string& program, const std::string& environment = "") {
+    const std::string dir = testing::TempDir();
+    const std::string out = dir + "/copybench.out";
+    const std::string err = dir + "/copybench.err";
+    const std::string command =
+        "env -u MAZEWALK_VIDEO -u MAZEWALK_KEYS -u MAZEWALK_SCREENSHOT -u MAZEWALK_RECORD "
+        "-u MAZEWALK_FPS " + environment + " '" + program + "' >'" + out + "' 2>'" + err + "'";
+    Outcome outcome;
+    const int raw = std::system(command.c_str());
+    if (raw != -1 && WIFEXITED(raw)) outcome.status = WEXITSTATUS(raw);
+    outcome.out = Slurp(out);
+    outcome.err = Slurp(err);
+    return outcome;
+}
+
+const std::string kProgram = std::string(MAZEWALK_BIN_DIR) + "/copybench";
+
+TEST(CopybenchRun, SixDotsThenTheReport) {
+    const Outcome run = RunProgram(kProgram);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    ASSERT_EQ(run.out.rfind("......Frames: 256\n\n", 0), 0u) << run.out;
+
+    const std::string rate = "( {0,6}[0-9]+\\.[0-9]{4}|    inf)";
+    const std::regex report("\\.{6}Frames: 256\n\n"
+                            "System to System blits\n"
+                            " byte Frame rate: " + rate + " f/s\n"
+                            " word Frame rate: " + rate + " f/s\n"
+                            "dword Frame rate: " + rate + " f/s\n"
+                            "\nSystem to Video blits\n"
+                            " byte Frame rate: " + rate + " f/s\n"
+                            " word Frame rate: " + rate + " f/s\n"
+                            "dword Frame rate: " + rate + " f/s\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(run.out, match, report)) << run.out;
+    for (size_t i = 1; i < match.size(); ++i) {
+        // At least seven characters, and a measured run is never 0 f/s.
+        EXPECT_GE(match[i].length(), 7) << match[i];
+        EXPECT_GT(std::strtod(match[i].str().c_str(), nullptr), 0.0) << match[i];
+    }
+}
+
+TEST(CopybenchRun, BadMachineSettingStopsBeforeAnyRun) {
+    const Outcome run = RunProgram(kProgram, "MAZEWALK_FPS=fast");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("MAZEWALK_FPS"), std::string::npos) << run.err;
+}
+
+TEST(CopybenchRun, AllocationFailuresAssert) {
+    struct Case {
+        const char* block;
+        const char* out;   // what was written before the failure
+        const char* err;
+    };
+    const Case cases[] = {
+        {"1", "", "Assertion failed: buf1!=NULL, file copybench, line 32\n"
+                  "Abnormal program termination\r\n"},
+        {"2", "...", "Assertion failed: buf2!=NULL, file copybench, line 55\n"
+                     "Abnormal program termination\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        const Outcome run = RunProgram(COPYBENCH_FAILALLOC, std::string("COPYBENCH_FAIL_BLOCK=") + c.block);
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+} // namespace

@@ -1,0 +1,105 @@
+// The graphics library over the 640x480, 16-colour screen: setting the mode,
+// the pixel calls with their colour and coordinate limits, leaving the mode.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/graphics.h"
+#include "platform/machine.h"
+#include "platform/video.h"
+
+namespace {
+
+class Graphics : public testing::Test {
+protected:
+    void SetUp() override {
+        pc::ProgramInfo program;
+        program.name = "graphics_test";
+        program.boundary = pc::Boundary::kKeyboardPoll;
+        std::string error;
+        ASSERT_TRUE(pc::PowerOnWith(program,
+                                    {{"MAZEWALK_VIDEO", "headless"}}, &error))
+            << error;
+    }
+    void TearDown() override { pc::PowerOff(); }
+
+    static void Open() {
+        int driver = pc::kGraphicsVga;
+        int mode = pc::kGraphicsVgaHigh;
+        pc::initgraph(&driver, &mode, "");
+        ASSERT_EQ(pc::graphresult(), 0);
+    }
+};
+
+TEST_F(Graphics, InitgraphEntersTheModeAndClosegraphLeavesIt) {
+    Open();
+    EXPECT_EQ(pc::VideoMode(), pc::kMode12h);
+    EXPECT_EQ(pc::getmaxx(), 639);
+    EXPECT_EQ(pc::getmaxy(), 479);
+    pc::putpixel(3, 4, 12);
+    EXPECT_EQ(pc::HighResScreen()[4 * 640 + 3], 12);
+    EXPECT_EQ(pc::getpixel(3, 4), 12u);
+
+    pc::closegraph();
+    EXPECT_EQ(pc::VideoMode(), pc::kTextMode);
+    // The mode's limits are still answered after leaving it.
+    EXPECT_EQ(pc::getmaxx(), 639);
+    EXPECT_EQ(pc::getmaxy(), 479);
+    // With no graphics mode the pixel calls touch nothing.
+    pc::putpixel(5, 5, 9);
+    EXPECT_EQ(pc::HighResScreen()[5 * 640 + 5], 0);
+    EXPECT_EQ(pc::getpixel(3, 4), 0u);
+}
+
+TEST_F(Graphics, ScreenKeepsTheLowFourBitsOfTheColour) {
+    Open();
+    struct Case {
+        int colour;
+        unsigned shown;
+    };
+    const Case cases[] = {{5, 5}, {15, 15}, {16, 0}, {0x1F, 15}, {-7, 9}, {-14, 2}, {30, 14},
+                          {171, 11}, {-32768, 0}, {32767, 15}};
+    int x = 0;
+    for (const Case& c : cases) {
+        pc::putpixel(x, 0, c.colour);
+        EXPECT_EQ(pc::getpixel(x, 0), c.shown) << "colour " << c.colour;
+        ++x;
+    }
+}
+
+TEST_F(Graphics, PixelsOffTheScreenAreIgnored) {
+    Open();
+    uint8_t* screen = pc::HighResScreen();
+    std::memset(screen, 7, 640 * 480);
+    const int outside[][2] = {{-1, 0}, {640, 0}, {0, -1}, {0, 480}, {-1, 1}, {640, 478},
+                              {639, -1}, {100000, 0}, {0, 100000}, {-100000, -100000}};
+    for (const auto& p : outside) {
+        pc::putpixel(p[0], p[1], 3);
+        EXPECT_EQ(pc::getpixel(p[0], p[1]), 0u) << p[0] << "," << p[1];
+    }
+    for (int i = 0; i < 640 * 480; ++i)
+        ASSERT_EQ(screen[i], 7) << "pixel (" << i % 640 << ", " << i / 640 << ") was written";
+    // The corners themselves are on the screen.
+    pc::putpixel(639, 479, 1);
+    pc::putpixel(0, 0, 2);
+    EXPECT_EQ(pc::getpixel(639, 479), 1u);
+    EXPECT_EQ(pc::getpixel(0, 0), 2u);
+}
+
+TEST_F(Graphics, UnknownDriverOrModeFailsInTextMode) {
+    const int requests[][2] = {{1, 2}, {0, 0}, {9, 0}, {9, 3}};
+    for (const auto& r : requests) {
+        int driver = r[0];
+        int mode = r[1];
+        pc::initgraph(&driver, &mode, "");
+        const int result = pc::graphresult();
+        EXPECT_NE(result, 0) << "driver " << r[0] << " mode " << r[1];
+        EXPECT_EQ(pc::VideoMode(), pc::kTextMode);
+        EXPECT_GT(std::strlen(pc::grapherrormsg(result)), 0u);
+    }
+    // A later good request still succeeds and clears the result.
+    Open();
+}
+
+} // namespace

@@ -1,0 +1,7 @@
+mazewalk_test(test_mazewalk_run
+  SOURCES mazewalk_run_test.cpp
+  LIBS pcxformat PNG::PNG)
+add_dependencies(test_mazewalk_run mazewalk)
+if(TARGET data_tables)
+  add_dependencies(test_mazewalk_run data_tables)
+endif()

@@ -1,6 +1,6 @@
 // The copy routines of the benchmark: x86-64 repeated string moves of 8, 16
 // and 32 bits, ascending addresses, every copy starting again at offset 0 of
-// both blocks.  Nothing else is done between the copies: no alignment step,
+// both blocks (the block addresses are fixed before the loop).  Nothing else is done between the copies: no alignment step,
 // no check, no clearing of the destination.  The timing lies with the caller.
 //
 // Segments are not emulated: buf2 is a flat pointer, to the stand-in PC's
@@ -27,10 +27,12 @@ inline void ClearDirection() { asm volatile("cld" ::: "cc"); }
 } // namespace
 
 void CopyBytes() {
+    const uint8_t* const from = buf1;
+    uint8_t* const to = buf2;
     ClearDirection();
     for (int frame = 0; frame < kFrames; ++frame) {
-        const uint8_t* source = buf1;
-        uint8_t* destination = buf2;
+        const uint8_t* source = from;
+        uint8_t* destination = to;
         std::size_t count = kCopyBytes;
         asm volatile("rep movsb"
                      : "+D"(destination), "+S"(source), "+c"(count)
@@ -40,10 +42,12 @@ void CopyBytes() {
 }
 
 void CopyWords() {
+    const uint8_t* const from = buf1;
+    uint8_t* const to = buf2;
     ClearDirection();
     for (int frame = 0; frame < kFrames; ++frame) {
-        const uint8_t* source = buf1;
-        uint8_t* destination = buf2;
+        const uint8_t* source = from;
+        uint8_t* destination = to;
         std::size_t count = kCopyBytes / 2;
         asm volatile("rep movsw"
                      : "+D"(destination), "+S"(source), "+c"(count)
@@ -53,10 +57,12 @@ void CopyWords() {
 }
 
 void CopyDwords() {
+    const uint8_t* const from = buf1;
+    uint8_t* const to = buf2;
     ClearDirection();
     for (int frame = 0; frame < kFrames; ++frame) {
-        const uint8_t* source = buf1;
-        uint8_t* destination = buf2;
+        const uint8_t* source = from;
+        uint8_t* destination = to;
         std::size_t count = kCopyBytes / 4;
         asm volatile("rep movsl"
                      : "+D"(destination), "+S"(source), "+c"(count)

@@ -4,7 +4,8 @@
 // argument holds the option bits.
 //
 // The drawing polls the keyboard once at the start of every row; a key ends
-// the run with the output file left empty.
+// the run with the output file left empty.  The output file itself is
+// pcxwrite's; the screen and the keyboard are the stand-in PC's.
 
 #include <cmath>
 #include <cstdint>

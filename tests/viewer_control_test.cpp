@@ -2,6 +2,7 @@
 // small world.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -104,7 +105,7 @@ TEST_F(ProbeTest, ARayThatLeavesTheWorldIsFree) {
 class LoopTest : public ProbeTest {
 protected:
     void Run(const std::string& script) {
-        const std::string path = ::testing::TempDir() + "loop_keys.txt";
+        const std::string path = ::testing::TempDir() + "loop_keys_" + std::to_string(getpid()) + ".txt";
         std::FILE* f = std::fopen(path.c_str(), "w");
         ASSERT_NE(f, nullptr);
         std::fputs(script.c_str(), f);

@@ -33,7 +33,7 @@ struct Cells {
 
 // Writes the grid as a map file in a scratch directory and loads it.
 inline void LoadCells(const Cells& cells) {
-    std::string path = ::testing::TempDir() + "viewer_world.map";
+    std::string path = ::testing::TempDir() + "viewer_world_" + std::to_string(getpid()) + ".map";
     std::FILE* f = std::fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
     for (int r = 0; r < 64; ++r) {

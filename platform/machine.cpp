@@ -16,6 +16,7 @@
 #include "platform/machine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,6 @@
 #include <deque>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -163,22 +163,40 @@ bool ReadSettings(const std::vector<Setting>& given, Settings* settings, std::st
     return true;
 }
 
+// Reads and parses the MAZEWALK_KEYS script.  Done before anything else is
+// opened or written, so that a bad script stops the program with nothing
+// started, and so that a recording into the same file replays it first.
+bool ReadKeyScript(Machine& m, std::string* error) {
+    if (m.settings.keysPath.empty()) return true;
+    const std::string where = "MAZEWALK_KEYS=" + m.settings.keysPath + ": ";
+    std::FILE* in = std::fopen(m.settings.keysPath.c_str(), "rb");
+    if (in == nullptr) {
+        *error = where + "cannot open the key script: " + std::strerror(errno);
+        return false;
+    }
+    std::string text;
+    char block[4096];
+    size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, got);
+    const bool failed = std::ferror(in) != 0;
+    const int readErrno = errno;
+    std::fclose(in);
+    if (failed) {
+        *error = where + "cannot read the key script: " + std::strerror(readErrno);
+        return false;
+    }
+    std::string why;
+    if (!ParseKeyScript(text, &m.script, &why)) {
+        *error = where + why;
+        return false;
+    }
+    return true;
+}
+
+// Once the display is known: a headless run without a script plays the
+// built-in one, and a headless run of a program that must end gets its Esc.
 bool LoadScript(Machine& m, std::string* error) {
-    if (!m.settings.keysPath.empty()) {
-        std::ifstream in(m.settings.keysPath, std::ios::binary);
-        if (!in) {
-            *error = "MAZEWALK_KEYS=" + m.settings.keysPath + ": cannot open the key script: " +
-                     std::strerror(errno);
-            return false;
-        }
-        std::ostringstream text;
-        text << in.rdbuf();
-        std::string why;
-        if (!ParseKeyScript(text.str(), &m.script, &why)) {
-            *error = "MAZEWALK_KEYS=" + m.settings.keysPath + ": " + why;
-            return false;
-        }
-    } else if (m.backend == nullptr && m.program.builtinScript != nullptr) {
+    if (m.settings.keysPath.empty() && m.backend == nullptr && m.program.builtinScript != nullptr) {
         std::string why;
         if (!ParseKeyScript(m.program.builtinScript, &m.script, &why)) {
             *error = std::string(m.program.name) + ": built-in key script: " + why;
@@ -311,6 +329,7 @@ bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& setting
     Machine& m = M();
     m.program = program;
     if (!ReadSettings(settings, &m.settings, error)) return false;
+    if (!ReadKeyScript(m, error)) return false;
     if (!CheckRecordPath(m.settings.recordPath, error)) return false;
     if (program.usesDisplay && m.settings.video != Settings::Video::kHeadless) {
         BackendOptions options;
@@ -497,13 +516,13 @@ uint64_t FreeMemoryBytes() {
 
 int kbhit() {
     Machine& m = M();
-    if (m.pendingScan >= 0) return 1;
+    // Every poll is a boundary, also while the second half of a key waits.
     if (m.program.boundary == Boundary::kKeyboardPoll) {
         FrameBoundary();
     } else {
         RaiseDueTicks();
     }
-    return m.biosBuffer.empty() ? 0 : 1;
+    return m.pendingScan >= 0 || !m.biosBuffer.empty() ? 1 : 0;
 }
 
 int getch() {

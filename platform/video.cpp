@@ -6,6 +6,7 @@
 
 #include "platform/video.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -86,7 +87,10 @@ uint8_t* VideoMemory() { return vga.window; }
 uint8_t* HighResScreen() { return vga.highRes; }
 
 bool SaveScreenshot(const char* path, const char** error) {
-    static std::string why;
+    // The message outlives the call in plain storage: the screenshot is also
+    // written at exit, after the library's own objects may have been destroyed.
+    static char message[256];
+    std::string why;
     if (vga.mode == kMode13h) {
         uint8_t palette[kDacRegisters][3];
         for (int i = 0; i < kDacRegisters; ++i)
@@ -102,7 +106,8 @@ bool SaveScreenshot(const char* path, const char** error) {
     } else {
         why = "the screen is in text mode";
     }
-    *error = why.c_str();
+    std::snprintf(message, sizeof message, "%s", why.c_str());
+    *error = message;
     return false;
 }
 

@@ -1,0 +1,16 @@
+# Tests of the stand-in PC.  The probe is a small program of the machine for
+# the tests that need a process of their own (environment, exit, at-exit
+# screenshot).
+add_executable(platform_probe ${CMAKE_CURRENT_SOURCE_DIR}/platform_probe.cpp)
+target_link_libraries(platform_probe PRIVATE platform)
+
+mazewalk_test(test_platform
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/platform_keyboard_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/platform_timer_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/platform_screen_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/platform_settings_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/platform_assertion_test.cpp
+  LIBS platform PNG::PNG)
+target_compile_definitions(test_platform PRIVATE PLATFORM_PROBE="$<TARGET_FILE:platform_probe>")
+add_dependencies(test_platform platform_probe)

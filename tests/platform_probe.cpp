@@ -1,0 +1,121 @@
+// A small program of the stand-in PC for the platform tests that need a
+// process of their own (settings read from the environment, exit status,
+// what happens at exit).  It powers the machine on and then runs its
+// arguments as steps, in order:
+//
+//   --esc          (before any step) a headless run ends with Esc after the script
+//   --builtin=TEXT (before any step) the key script played headless without MAZEWALK_KEYS
+//   mode13 mode12 text   set that video mode
+//   pattern        draw the test picture of the current mode
+//   dac            load the test colours into all 256 DAC registers
+//   kbdlog         install a 09h handler that prints "FRAME BYTE" per keystroke
+//   frames:N       read port 3DAh N times (N frame boundaries)
+//   say:TEXT       print TEXT and a newline on standard output
+//   partial:TEXT   print TEXT on standard output without a newline
+//   assert         report a failed assertion
+//   exit:N         end with status N at once
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/assertion.h"
+#include "platform/interrupts.h"
+#include "platform/machine.h"
+#include "platform/ports.h"
+#include "platform/video.h"
+#include "tests/platform_support.h"
+
+namespace {
+
+void LoggingKeyboardHandler() {
+    const uint8_t byte = pc::inp(pc::kKeyboardDataPort);
+    const uint8_t control = pc::inp(pc::kSystemControlPort);
+    pc::outp(pc::kSystemControlPort, control | 0x80);
+    pc::outp(pc::kSystemControlPort, control);
+    pc::outp(pc::kPicCommandPort, pc::kEndOfInterrupt);
+    std::printf("%u %02X\n", static_cast<unsigned>(pc::FramesPassed()), static_cast<unsigned>(byte));
+}
+
+void DrawPattern() {
+    if (pc::VideoMode() == pc::kMode13h) {
+        uint8_t* screen = pc::VideoMemory();
+        for (int y = 0; y < pc::kMode13hHeight; ++y)
+            for (int x = 0; x < pc::kMode13hWidth; ++x)
+                screen[y * pc::kMode13hStride + x] = plat::Mode13hPixel(x, y);
+    } else if (pc::VideoMode() == pc::kMode12h) {
+        uint8_t* screen = pc::HighResScreen();
+        for (int y = 0; y < pc::kMode12hHeight; ++y)
+            for (int x = 0; x < pc::kMode12hWidth; ++x)
+                screen[y * pc::kMode12hWidth + x] = plat::Mode12hPixel(x, y);
+    }
+}
+
+void LoadTestDac() {
+    uint8_t rgb[pc::kDacRegisters * 3];
+    for (int i = 0; i < pc::kDacRegisters; ++i)
+        for (int k = 0; k < 3; ++k) rgb[3 * i + k] = plat::DacComponent(i, k);
+    pc::SetDacBlock(0, pc::kDacRegisters, rgb);
+}
+
+bool StartsWith(const std::string& text, const char* prefix, std::string* rest) {
+    const size_t n = std::strlen(prefix);
+    if (text.compare(0, n, prefix) != 0) return false;
+    *rest = text.substr(n);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    pc::ProgramInfo info;
+    info.name = "platform_probe";
+    static std::string builtin;
+    int first = 1;
+    for (; first < argc; ++first) {
+        std::string rest;
+        const std::string arg = argv[first];
+        if (arg == "--esc") {
+            info.escAfterScript = true;
+        } else if (StartsWith(arg, "--builtin=", &rest)) {
+            builtin = rest;
+            info.builtinScript = builtin.c_str();
+        } else {
+            break;
+        }
+    }
+    pc::PowerOn(info);
+
+    for (int i = first; i < argc; ++i) {
+        const std::string step = argv[i];
+        std::string rest;
+        if (step == "mode13") {
+            pc::SetVideoMode(pc::kMode13h);
+        } else if (step == "mode12") {
+            pc::SetVideoMode(pc::kMode12h);
+        } else if (step == "text") {
+            pc::SetVideoMode(pc::kTextMode);
+        } else if (step == "pattern") {
+            DrawPattern();
+        } else if (step == "dac") {
+            LoadTestDac();
+        } else if (step == "kbdlog") {
+            pc::SetVector(pc::kKeyboardVector, LoggingKeyboardHandler);
+        } else if (StartsWith(step, "frames:", &rest)) {
+            for (int n = std::atoi(rest.c_str()); n > 0; --n) (void)pc::inp(pc::kVgaInputStatusPort);
+        } else if (StartsWith(step, "say:", &rest)) {
+            std::printf("%s\n", rest.c_str());
+        } else if (StartsWith(step, "partial:", &rest)) {
+            std::printf("%s", rest.c_str());
+        } else if (step == "assert") {
+            pc::AssertionFailed("buf1!=NULL", "COPYBENCH", 32);
+        } else if (StartsWith(step, "exit:", &rest)) {
+            std::exit(std::atoi(rest.c_str()));
+        } else {
+            std::fprintf(stderr, "platform_probe: unknown step %s\n", step.c_str());
+            return 64;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,155 @@
+// The stand-in PC's settings and key scripts: a bad setting or script line
+// ends the program at power-on with one line on standard error naming it and
+// status 2; good ones run; scripts parse with comments and blank lines and
+// write back in the same form.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/keyscript.h"
+#include "tests/platform_support.h"
+
+namespace {
+
+size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST(Settings, BadValueEndsThePowerOnWithOneLine) {
+    struct Case {
+        plat::Env env;
+        const char* script;                 // written to a file named by MAZEWALK_KEYS
+        std::vector<std::string> mentions;  // in the message
+    };
+    const std::string dirKeys = "@dir";     // MAZEWALK_KEYS names a directory
+    const Case cases[] = {
+        {{{"MAZEWALK_VIDEO", "foo"}}, nullptr, {"MAZEWALK_VIDEO", "foo"}},
+        {{{"MAZEWALK_FPS", "-1"}}, nullptr, {"MAZEWALK_FPS", "-1"}},
+        {{{"MAZEWALK_FPS", "abc"}}, nullptr, {"MAZEWALK_FPS", "abc"}},
+        {{{"MAZEWALK_FPS", "100000"}}, nullptr, {"MAZEWALK_FPS", "100000"}},
+        {{{"MAZEWALK_SCREENSHOT", "x.jpg"}}, nullptr, {"MAZEWALK_SCREENSHOT", "x.jpg"}},
+        {{{"MAZEWALK_KEYS", "/nonexistent"}}, nullptr, {"MAZEWALK_KEYS", "/nonexistent"}},
+        {{{"MAZEWALK_KEYS", dirKeys}}, nullptr, {"MAZEWALK_KEYS"}},
+        {{{"MAZEWALK_RECORD", "/nonexistent/rec.txt"}}, nullptr, {"MAZEWALK_RECORD", "/nonexistent/rec.txt"}},
+        {{}, "x 48\n", {"MAZEWALK_KEYS", "line 1", "'x'"}},
+        {{}, "0 4\n", {"MAZEWALK_KEYS", "line 1", "'4'"}},
+        {{}, "0 1G\n", {"MAZEWALK_KEYS", "line 1", "'1G'"}},
+        {{}, "5 48\n3 48\n", {"MAZEWALK_KEYS", "line 2"}},
+        {{}, "7\n", {"MAZEWALK_KEYS", "line 1", "frame 7"}},
+        {{}, "# comment\n\n0 48\n3 C8 zz\n", {"MAZEWALK_KEYS", "line 4", "'zz'"}},
+        {{}, "4294967296 01\n", {"MAZEWALK_KEYS", "line 1"}},
+    };
+    for (const Case& c : cases) {
+        plat::ScratchDir scratch;
+        ASSERT_TRUE(scratch.ok());
+        plat::Env env;
+        if (c.env.empty() || c.env[0].first != "MAZEWALK_VIDEO") env.emplace_back("MAZEWALK_VIDEO", "headless");
+        for (const auto& [name, value] : c.env)
+            env.emplace_back(name, value == dirKeys ? scratch.File("") : value);
+        const std::string keys = scratch.File("keys.txt");
+        if (c.script != nullptr) {
+            plat::WriteFile(keys, c.script);
+            env.emplace_back("MAZEWALK_KEYS", keys);
+        }
+        SCOPED_TRACE(env.back().first + "=" + env.back().second +
+                     (c.script ? " holding \"" + std::string(c.script) + "\"" : ""));
+        const plat::ChildResult run = plat::RunChild(PLATFORM_PROBE, {"mode13", "say:ran"}, env, scratch);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "") << "the program ran on";
+        EXPECT_EQ(Lines(run.err), 1u) << run.err;
+        EXPECT_TRUE(!run.err.empty() && run.err.back() == '\n') << run.err;
+        for (const std::string& m : c.mentions) EXPECT_NE(run.err.find(m), std::string::npos) << run.err;
+        if (c.script != nullptr) {
+            EXPECT_NE(run.err.find(keys), std::string::npos) << run.err;
+        }
+    }
+}
+
+TEST(Settings, NothingHappensBeforeABadSettingIsReported) {
+    plat::ScratchDir scratch;
+    ASSERT_TRUE(scratch.ok());
+    const std::string record = scratch.File("record.txt");
+    const plat::ChildResult run = plat::RunChild(
+        PLATFORM_PROBE, {"say:ran"},
+        {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_RECORD", record}, {"MAZEWALK_KEYS", "/nonexistent"}},
+        scratch);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_FALSE(std::filesystem::exists(record)) << "the recording was started";
+}
+
+TEST(Settings, GoodValuesRun) {
+    const plat::Env cases[] = {
+        {{"MAZEWALK_VIDEO", "headless"}},
+        {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_FPS", "0"}},
+        {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_FPS", "1000"}},
+        {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_SCREENSHOT", "@/shot.PNG"}},
+        {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_KEYS", "@/keys.txt"}},
+        {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_KEYS", ""}},   // empty counts as unset
+    };
+    for (const plat::Env& c : cases) {
+        plat::ScratchDir scratch;
+        ASSERT_TRUE(scratch.ok());
+        plat::WriteFile(scratch.File("keys.txt"), "# comments and blank lines\n\n  0 48 # Up\n\t3 c8 E0\r\n3 01\n\n");
+        plat::Env env;
+        for (const auto& [name, value] : c)
+            env.emplace_back(name, value.rfind("@/", 0) == 0 ? scratch.File(value.substr(2)) : value);
+        SCOPED_TRACE(env.back().first + "=" + env.back().second);
+        const plat::ChildResult run = plat::RunChild(PLATFORM_PROBE, {"frames:5", "say:ran"}, env, scratch);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, "ran\n");
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(Settings, BuiltinScriptPlaysOnlyWithoutMazewalkKeys) {
+    plat::ScratchDir scratch;
+    ASSERT_TRUE(scratch.ok());
+    plat::WriteFile(scratch.File("keys.txt"), "2 50\n");
+    const std::vector<std::string> steps{"--esc", "--builtin=1 4B\n2 CB\n", "kbdlog", "frames:8"};
+    const plat::ChildResult builtin =
+        plat::RunChild(PLATFORM_PROBE, steps, {{"MAZEWALK_VIDEO", "headless"}}, scratch);
+    EXPECT_EQ(builtin.status, 0) << builtin.err;
+    EXPECT_EQ(builtin.out, "1 4B\n2 CB\n3 01\n3 81\n");
+    const plat::ChildResult keys = plat::RunChild(
+        PLATFORM_PROBE, steps, {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_KEYS", scratch.File("keys.txt")}},
+        scratch);
+    EXPECT_EQ(keys.status, 0) << keys.err;
+    EXPECT_EQ(keys.out, "2 50\n3 01\n3 81\n");
+}
+
+using Events = std::vector<std::pair<uint32_t, int>>;
+
+Events Pairs(const std::vector<pc::KeyEvent>& events) {
+    Events out;
+    for (const pc::KeyEvent& e : events) out.emplace_back(e.frame, e.byte);
+    return out;
+}
+
+TEST(KeyScript, ParsesFramesAndBytes) {
+    std::vector<pc::KeyEvent> events;
+    std::string error;
+    ASSERT_TRUE(pc::ParseKeyScript("# walk\n\n  0 48 # Up\n\t3 c8 E0\r\n3 01\n4294967295 ff\n", &events,
+                                   &error))
+        << error;
+    const Events expected{{0, 0x48}, {3, 0xC8}, {3, 0xE0}, {3, 0x01}, {0xFFFFFFFFu, 0xFF}};
+    EXPECT_EQ(Pairs(events), expected);
+    ASSERT_TRUE(pc::ParseKeyScript("", &events, &error));
+    EXPECT_TRUE(events.empty());
+}
+
+TEST(KeyScript, FormatRoundTrips) {
+    const std::vector<pc::KeyEvent> events{{0, 0x48}, {10, 0xC8}, {10, 0x01}, {10, 0x81}, {4294967295u, 0x0A}};
+    const std::string text = pc::FormatKeyScript(events);
+    EXPECT_EQ(text, "0 48\n10 C8 01 81\n4294967295 0A\n");
+    std::vector<pc::KeyEvent> back;
+    std::string error;
+    ASSERT_TRUE(pc::ParseKeyScript(text, &back, &error)) << error;
+    EXPECT_EQ(Pairs(back), Pairs(events));
+    EXPECT_EQ(pc::FormatKeyScript({}), "");
+}
+
+} // namespace

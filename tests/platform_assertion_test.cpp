@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(AssertionReport, ExactTextOnStandardErrorAndStatusThree) {
+TEST(PlatformAssertion, ExactTextOnStandardErrorAndStatusThree) {
     plat::ScratchDir scratch;
     ASSERT_TRUE(scratch.ok());
     const plat::ChildResult run = plat::RunChild(PLATFORM_PROBE, {"partial:half a line", "assert", "say:after"},

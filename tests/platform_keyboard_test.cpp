@@ -42,7 +42,7 @@ void RecordingHandler() {
     if (handlerSendsEoi) pc::outp(pc::kPicCommandPort, pc::kEndOfInterrupt);
 }
 
-class Keyboard : public ::testing::Test {
+class PlatformKeyboard : public ::testing::Test {
 protected:
     void SetUp() override {
         delivered.clear();
@@ -72,7 +72,7 @@ protected:
     plat::ScratchDir scratch;
 };
 
-TEST_F(Keyboard, ScriptBytesReachTheHandlerInOrderAtTheirBoundaries) {
+TEST_F(PlatformKeyboard, ScriptBytesReachTheHandlerInOrderAtTheirBoundaries) {
     PowerOn({}, "0 1E 9E\n2 48\n2 C8 E0\n5 01\n");
     pc::SetVector(pc::kKeyboardVector, RecordingHandler);
     // Bytes delivered once each boundary has returned: all of a frame's
@@ -89,7 +89,7 @@ TEST_F(Keyboard, ScriptBytesReachTheHandlerInOrderAtTheirBoundaries) {
     EXPECT_EQ(pc::KeyboardAcks(), 6u);
 }
 
-TEST_F(Keyboard, NextByteWaitsForTheEndOfInterrupt) {
+TEST_F(PlatformKeyboard, NextByteWaitsForTheEndOfInterrupt) {
     PowerOn({}, "0 10 11 12\n");
     pc::SetVector(pc::kKeyboardVector, RecordingHandler);
     handlerSendsEoi = false;
@@ -115,7 +115,7 @@ TEST_F(Keyboard, NextByteWaitsForTheEndOfInterrupt) {
     EXPECT_EQ(pc::KeyboardAcks(), 3u);
 }
 
-TEST_F(Keyboard, AcknowledgeIsBitSevenRaisedThenLowered) {
+TEST_F(PlatformKeyboard, AcknowledgeIsBitSevenRaisedThenLowered) {
     PowerOn({}, nullptr);
     const uint8_t base = pc::inp(pc::kSystemControlPort);
     ASSERT_EQ(base & 0x80, 0);
@@ -141,7 +141,7 @@ TEST_F(Keyboard, AcknowledgeIsBitSevenRaisedThenLowered) {
     }
 }
 
-TEST_F(Keyboard, HeadlessEscAndBuiltinScript) {
+TEST_F(PlatformKeyboard, HeadlessEscAndBuiltinScript) {
     struct Case {
         const char* what;
         const char* keys;       // MAZEWALK_KEYS text, nullptr for none
@@ -177,7 +177,7 @@ TEST_F(Keyboard, HeadlessEscAndBuiltinScript) {
     }
 }
 
-TEST_F(Keyboard, RecordingHoldsEachByteWithTheFrameItWasDelivered) {
+TEST_F(PlatformKeyboard, RecordingHoldsEachByteWithTheFrameItWasDelivered) {
     const std::string record = scratch.File("record.txt");
     PowerOn({}, "0 1E 9E\n3 48\n", {{"MAZEWALK_RECORD", record}});
     pc::SetVector(pc::kKeyboardVector, RecordingHandler);
@@ -190,7 +190,7 @@ TEST_F(Keyboard, RecordingHoldsEachByteWithTheFrameItWasDelivered) {
     EXPECT_EQ(plat::ReadFile(record), "0 1E\n2 9E\n3 48\n");
 }
 
-TEST_F(Keyboard, ReplayingIntoTheSameFileReadsTheScriptFirst) {
+TEST_F(PlatformKeyboard, ReplayingIntoTheSameFileReadsTheScriptFirst) {
     const std::string keys = scratch.File("keys.txt");
     plat::WriteFile(keys, "1 1E 9E\n");
     std::string error;
@@ -205,7 +205,7 @@ TEST_F(Keyboard, ReplayingIntoTheSameFileReadsTheScriptFirst) {
     EXPECT_EQ(plat::ReadFile(keys), "1 1E 9E\n");
 }
 
-TEST_F(Keyboard, RestoringTheVectorGivesTheKeysBackToTheBios) {
+TEST_F(PlatformKeyboard, RestoringTheVectorGivesTheKeysBackToTheBios) {
     PowerOn({}, "0 1E 9E\n2 1F 9F\n");
     const pc::Isr bios = pc::GetVector(pc::kKeyboardVector);
     pc::SetVector(pc::kKeyboardVector, RecordingHandler);
@@ -222,7 +222,7 @@ TEST_F(Keyboard, RestoringTheVectorGivesTheKeysBackToTheBios) {
     EXPECT_EQ(pc::getch(), 's');
 }
 
-TEST_F(Keyboard, KbhitAndGetchReadTheBiosBuffer) {
+TEST_F(PlatformKeyboard, KbhitAndGetchReadTheBiosBuffer) {
     pc::ProgramInfo info;
     info.boundary = pc::Boundary::kKeyboardPoll;
     PowerOn(info, "0 1E 9E\n1 9E\n2 48 C8\n4 E0 4D E0 CD\n6 3B BB 39 B9\n");
@@ -249,7 +249,7 @@ TEST_F(Keyboard, KbhitAndGetchReadTheBiosBuffer) {
     }
 }
 
-TEST_F(Keyboard, GetchWaitsThroughBoundariesForAKey) {
+TEST_F(PlatformKeyboard, GetchWaitsThroughBoundariesForAKey) {
     pc::ProgramInfo info;
     info.boundary = pc::Boundary::kKeyboardPoll;
     PowerOn(info, "3 1F 9F\n");

@@ -139,7 +139,7 @@ void LoadTestDac() {
     pc::SetDacBlock(0, 256, rgb);
 }
 
-class Screen : public ::testing::Test {
+class PlatformScreen : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(scratch.ok());
@@ -154,7 +154,7 @@ protected:
     std::string shot = scratch.File("shot.png");
 };
 
-TEST_F(Screen, EnteringAGraphicsModeClearsItsScreen) {
+TEST_F(PlatformScreen, EnteringAGraphicsModeClearsItsScreen) {
     pc::SetVideoMode(pc::kMode13h);
     std::fill(pc::VideoMemory(), pc::VideoMemory() + pc::kVideoWindowBytes, uint8_t{0xAA});
     pc::SetVideoMode(pc::kMode13h);
@@ -168,7 +168,7 @@ TEST_F(Screen, EnteringAGraphicsModeClearsItsScreen) {
     EXPECT_EQ(std::count(high, high + 640 * 480, 0), 640 * 480);
 }
 
-TEST_F(Screen, DacKeepsSixBitsOfEachComponent) {
+TEST_F(PlatformScreen, DacKeepsSixBitsOfEachComponent) {
     pc::SetVideoMode(pc::kMode13h);
     const uint8_t rgb[6] = {69, 127, 200, 63, 64, 0};
     pc::SetDacBlock(254, 2, rgb);
@@ -176,7 +176,7 @@ TEST_F(Screen, DacKeepsSixBitsOfEachComponent) {
     EXPECT_EQ(pc::DacRegister(255), (std::array<uint8_t, 3>{63, 0, 0}));
 }
 
-TEST_F(Screen, Mode13hScreenshotHoldsIndicesAndDacColours) {
+TEST_F(PlatformScreen, Mode13hScreenshotHoldsIndicesAndDacColours) {
     // The expansion of 6-bit components, at points worked by hand.
     EXPECT_EQ(Expanded(0), 0);
     EXPECT_EQ(Expanded(1), 4);
@@ -194,7 +194,7 @@ TEST_F(Screen, Mode13hScreenshotHoldsIndicesAndDacColours) {
     ExpectMode13hShot(shot);
 }
 
-TEST_F(Screen, Mode12hScreenshotHoldsIndicesAndTheSixteenColours) {
+TEST_F(PlatformScreen, Mode12hScreenshotHoldsIndicesAndTheSixteenColours) {
     pc::SetVideoMode(pc::kMode12h);
     uint8_t* screen = pc::HighResScreen();
     for (int y = 0; y < 480; ++y)
@@ -203,7 +203,7 @@ TEST_F(Screen, Mode12hScreenshotHoldsIndicesAndTheSixteenColours) {
     ExpectMode12hShot(shot);
 }
 
-TEST(ScreenshotInAProcess, WrittenOnLeavingGraphicsModeOrAtExitInIt) {
+TEST(PlatformScreenshot, WrittenOnLeavingGraphicsModeOrAtExitInIt) {
     struct Case {
         const char* what;
         std::vector<std::string> steps;
@@ -239,7 +239,7 @@ TEST(ScreenshotInAProcess, WrittenOnLeavingGraphicsModeOrAtExitInIt) {
     }
 }
 
-TEST(ScreenshotInAProcess, AFileThatCannotBeWrittenIsReportedEachTime) {
+TEST(PlatformScreenshot, AFileThatCannotBeWrittenIsReportedEachTime) {
     plat::ScratchDir scratch;
     ASSERT_TRUE(scratch.ok());
     const std::string shot = scratch.File("missing/shot.png");

@@ -19,7 +19,7 @@ namespace {
 
 size_t Lines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
 
-TEST(Settings, BadValueEndsThePowerOnWithOneLine) {
+TEST(PlatformSettings, BadValueEndsThePowerOnWithOneLine) {
     struct Case {
         plat::Env env;
         const char* script;                 // written to a file named by MAZEWALK_KEYS
@@ -69,7 +69,7 @@ TEST(Settings, BadValueEndsThePowerOnWithOneLine) {
     }
 }
 
-TEST(Settings, NothingHappensBeforeABadSettingIsReported) {
+TEST(PlatformSettings, NothingHappensBeforeABadSettingIsReported) {
     plat::ScratchDir scratch;
     ASSERT_TRUE(scratch.ok());
     const std::string record = scratch.File("record.txt");
@@ -81,7 +81,7 @@ TEST(Settings, NothingHappensBeforeABadSettingIsReported) {
     EXPECT_FALSE(std::filesystem::exists(record)) << "the recording was started";
 }
 
-TEST(Settings, GoodValuesRun) {
+TEST(PlatformSettings, GoodValuesRun) {
     const plat::Env cases[] = {
         {{"MAZEWALK_VIDEO", "headless"}},
         {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_FPS", "0"}},
@@ -105,7 +105,7 @@ TEST(Settings, GoodValuesRun) {
     }
 }
 
-TEST(Settings, BuiltinScriptPlaysOnlyWithoutMazewalkKeys) {
+TEST(PlatformSettings, BuiltinScriptPlaysOnlyWithoutMazewalkKeys) {
     plat::ScratchDir scratch;
     ASSERT_TRUE(scratch.ok());
     plat::WriteFile(scratch.File("keys.txt"), "2 50\n");
@@ -129,7 +129,7 @@ Events Pairs(const std::vector<pc::KeyEvent>& events) {
     return out;
 }
 
-TEST(KeyScript, ParsesFramesAndBytes) {
+TEST(PlatformKeyScript, ParsesFramesAndBytes) {
     std::vector<pc::KeyEvent> events;
     std::string error;
     ASSERT_TRUE(pc::ParseKeyScript("# walk\n\n  0 48 # Up\n\t3 c8 E0\r\n3 01\n4294967295 ff\n", &events,
@@ -141,7 +141,7 @@ TEST(KeyScript, ParsesFramesAndBytes) {
     EXPECT_TRUE(events.empty());
 }
 
-TEST(KeyScript, FormatRoundTrips) {
+TEST(PlatformKeyScript, FormatRoundTrips) {
     const std::vector<pc::KeyEvent> events{{0, 0x48}, {10, 0xC8}, {10, 0x01}, {10, 0x81}, {4294967295u, 0x0A}};
     const std::string text = pc::FormatKeyScript(events);
     EXPECT_EQ(text, "0 48\n10 C8 01 81\n4294967295 0A\n");

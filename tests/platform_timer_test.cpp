@@ -34,7 +34,7 @@ void SleepUntilTick(int32_t tick) {
     while (pc::ClockTicks() < tick) std::this_thread::sleep_for(2ms);
 }
 
-class Timer : public ::testing::Test {
+class PlatformTimer : public ::testing::Test {
 protected:
     void SetUp() override {
         hookCalls = 0;
@@ -45,7 +45,7 @@ protected:
     void TearDown() override { pc::PowerOff(); }
 };
 
-TEST_F(Timer, ChainedHookRunsOncePerTickAndReachesTheBios) {
+TEST_F(PlatformTimer, ChainedHookRunsOncePerTickAndReachesTheBios) {
     savedTickHandler = pc::GetVector(pc::kUserTickVector);
     pc::SetVector(pc::kUserTickVector, ChainingHook);
     const uint32_t biosAtInstall = pc::BiosTickHandlerCalls();
@@ -67,7 +67,7 @@ TEST_F(Timer, ChainedHookRunsOncePerTickAndReachesTheBios) {
     EXPECT_GE(hookCalls, 5u);
 }
 
-TEST_F(Timer, TicksGoToTheHandlerInstalledWhenTheyFellDue) {
+TEST_F(PlatformTimer, TicksGoToTheHandlerInstalledWhenTheyFellDue) {
     SleepUntilTick(3);
     EXPECT_EQ(pc::BiosTickHandlerCalls(), 0u) << "no tick is raised without a boundary or vector call";
     const pc::Isr bios = pc::GetVector(pc::kUserTickVector);
@@ -98,7 +98,7 @@ TEST_F(Timer, TicksGoToTheHandlerInstalledWhenTheyFellDue) {
     EXPECT_GE(pc::BiosTickHandlerCalls(), biosAtInstall + 2);
 }
 
-TEST_F(Timer, ClockCountsEighteenPointTwoTicksASecondFromPowerOn) {
+TEST_F(PlatformTimer, ClockCountsEighteenPointTwoTicksASecondFromPowerOn) {
     std::this_thread::sleep_for(150ms);
     std::string error;
     const auto on = std::chrono::steady_clock::now();

@@ -31,6 +31,7 @@ public:
 struct BackendOptions {
     int fps = 35;                   // 0: unpaced
     bool keyboardPoll = false;      // boundaries are kbhit polls, not frames
+    std::string name;               // the program's name (window title, screenshot files)
 };
 
 // A window, or nullptr with *error set when none can be opened (or the

@@ -98,7 +98,6 @@ Machine& M() {
         machine = new Machine;
         machine->vectors[kKeyboardVector] = BiosKeyboardHandler;
         machine->vectors[kUserTickVector] = BiosTickHandler;
-        ResetVideo();
     }
     return *machine;
 }
@@ -335,6 +334,7 @@ bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& setting
         BackendOptions options;
         options.fps = m.settings.fps;
         options.keyboardPoll = program.boundary == Boundary::kKeyboardPoll;
+        options.name = program.name;
         std::string why;
         m.backend = OpenWindowBackend(options, &why);
         if (m.backend == nullptr) {
@@ -392,6 +392,7 @@ void PowerOff() {
     }
     delete machine;
     machine = nullptr;
+    ResetVideo();   // the next machine starts from a dark screen in text mode
 }
 
 void LeavingGraphicsMode() {

@@ -26,8 +26,8 @@ namespace {
 
 struct Vga {
     uint8_t mode = kTextMode;
-    uint8_t window[kVideoWindowBytes] = {};
-    uint8_t highRes[kMode12hWidth * kMode12hHeight] = {};
+    alignas(64) uint8_t window[kVideoWindowBytes] = {};   // segment-aligned, as on the card
+    alignas(64) uint8_t highRes[kMode12hWidth * kMode12hHeight] = {};
     uint8_t dac[kDacRegisters][3] = {};
 };
 

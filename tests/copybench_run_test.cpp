@@ -3,6 +3,7 @@
 // the program whose block allocations fail on request).
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -29,9 +30,10 @@ std::string Slurp(const std::string& path) {
 // Runs `program` with the machine's settings cleared and `environment`
 // (NAME=value ...) added.
 Outcome RunProgram(const std::string& program, const std::string& environment = "") {
-    const std::string dir = testing::TempDir();
-    const std::string out = dir + "/copybench.out";
-    const std::string err = dir + "/copybench.err";
+    // Named per process: tests of several builds may run at once.
+    const std::string stem = testing::TempDir() + "/copybench-" + std::to_string(getpid());
+    const std::string out = stem + ".out";
+    const std::string err = stem + ".err";
     const std::string command =
         "env -u MAZEWALK_VIDEO -u MAZEWALK_KEYS -u MAZEWALK_SCREENSHOT -u MAZEWALK_RECORD "
         "-u MAZEWALK_FPS " + environment + " '" + program + "' >'" + out + "' 2>'" + err + "'";

@@ -11,7 +11,7 @@
 
 namespace {
 
-class Graphics : public testing::Test {
+class GraphicsLibrary : public testing::Test {
 protected:
     void SetUp() override {
         pc::ProgramInfo program;
@@ -32,7 +32,7 @@ protected:
     }
 };
 
-TEST_F(Graphics, InitgraphEntersTheModeAndClosegraphLeavesIt) {
+TEST_F(GraphicsLibrary, InitgraphEntersTheModeAndClosegraphLeavesIt) {
     Open();
     EXPECT_EQ(pc::VideoMode(), pc::kMode12h);
     EXPECT_EQ(pc::getmaxx(), 639);
@@ -52,7 +52,7 @@ TEST_F(Graphics, InitgraphEntersTheModeAndClosegraphLeavesIt) {
     EXPECT_EQ(pc::getpixel(3, 4), 0u);
 }
 
-TEST_F(Graphics, ScreenKeepsTheLowFourBitsOfTheColour) {
+TEST_F(GraphicsLibrary, ScreenKeepsTheLowFourBitsOfTheColour) {
     Open();
     struct Case {
         int colour;
@@ -68,7 +68,7 @@ TEST_F(Graphics, ScreenKeepsTheLowFourBitsOfTheColour) {
     }
 }
 
-TEST_F(Graphics, PixelsOffTheScreenAreIgnored) {
+TEST_F(GraphicsLibrary, PixelsOffTheScreenAreIgnored) {
     Open();
     uint8_t* screen = pc::HighResScreen();
     std::memset(screen, 7, 640 * 480);
@@ -87,7 +87,7 @@ TEST_F(Graphics, PixelsOffTheScreenAreIgnored) {
     EXPECT_EQ(pc::getpixel(0, 0), 2u);
 }
 
-TEST_F(Graphics, UnknownDriverOrModeFailsInTextMode) {
+TEST_F(GraphicsLibrary, UnknownDriverOrModeFailsInTextMode) {
     const int requests[][2] = {{1, 2}, {0, 0}, {9, 0}, {9, 3}};
     for (const auto& r : requests) {
         int driver = r[0];

@@ -45,7 +45,7 @@ Bytes UniformRow(uint8_t value) {
     return row;
 }
 
-class PcxWriter : public testing::Test {
+class PatterngenPcxWriter : public testing::Test {
 protected:
     void SetUp() override {
         pc::ProgramInfo program;
@@ -85,7 +85,7 @@ protected:
     }
 };
 
-TEST_F(PcxWriter, WriteRunAndEncodeRowBytes) {
+TEST_F(PatterngenPcxWriter, WriteRunAndEncodeRowBytes) {
     struct Case {
         const char* what;
         Bytes input;    // empty: a WriteRun(value, count) case instead
@@ -120,7 +120,7 @@ TEST_F(PcxWriter, WriteRunAndEncodeRowBytes) {
     EXPECT_EQ(pcxWriteError, 0);
 }
 
-TEST_F(PcxWriter, UniformScreensGive5888Bytes) {
+TEST_F(PatterngenPcxWriter, UniformScreensGive5888Bytes) {
     for (int colour : {0, 15}) {
         SCOPED_TRACE(colour);
         std::rewind(pcxFile);
@@ -141,7 +141,7 @@ TEST_F(PcxWriter, UniformScreensGive5888Bytes) {
 }
 
 // One row of an otherwise colour-0 screen, and the bytes it encodes into.
-TEST_F(PcxWriter, PlaneLayoutOfOneRow) {
+TEST_F(PatterngenPcxWriter, PlaneLayoutOfOneRow) {
     struct Pixels {
         int from, to, colour;   // columns from..to inclusive
     };
@@ -189,7 +189,7 @@ TEST_F(PcxWriter, PlaneLayoutOfOneRow) {
 
 // A screen of every colour in varied runs comes back pixel for pixel from
 // the file, and nothing follows the last row.
-TEST_F(PcxWriter, SavedScreenDecodesToTheSamePixels) {
+TEST_F(PatterngenPcxWriter, SavedScreenDecodesToTheSamePixels) {
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x) pc::putpixel(x, y, ((x / (1 + y % 13)) ^ (y / 7)) + x * y / 97);
     SaveScreenPcx();
@@ -220,7 +220,7 @@ TEST_F(PcxWriter, SavedScreenDecodesToTheSamePixels) {
     EXPECT_EQ(pcxWriteError, 0);
 }
 
-TEST_F(PcxWriter, FullDeviceIsReported) {
+TEST_F(PatterngenPcxWriter, FullDeviceIsReported) {
     std::fclose(pcxFile);
     pcxFile = std::fopen("/dev/full", "wb");
     ASSERT_NE(pcxFile, nullptr);

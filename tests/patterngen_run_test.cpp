@@ -277,9 +277,9 @@ struct ArgumentCase {
 
 void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
 
-class PatternPicture : public testing::TestWithParam<ArgumentCase> {};
+class PatterngenPicture : public testing::TestWithParam<ArgumentCase> {};
 
-TEST_P(PatternPicture, ColoursAndFile) {
+TEST_P(PatterngenPicture, ColoursAndFile) {
     const ArgumentCase& c = GetParam();
     const Bytes screen = DrawnScreen(c.args);
     ASSERT_EQ(screen.size(), static_cast<size_t>(kWidth * kHeight));
@@ -294,7 +294,7 @@ TEST_P(PatternPicture, ColoursAndFile) {
 const std::vector<std::string> kNone;
 
 INSTANTIATE_TEST_SUITE_P(
-    Arguments, PatternPicture,
+    PatterngenArguments, PatterngenPicture,
     testing::Values(
         ArgumentCase{"none", {}, {{0, 0, 15}, {100, 0, 7}, {200, 0, 0}, {200, 200, 15}, {50, 50, 11}, {639, 479, 5}}, {}},
         ArgumentCase{"doubled_period", {"4"}, {{400, 0, 0}, {200, 0, 7}, {0, 0, 15}}, {}},

@@ -1,0 +1,391 @@
+// The window display of the stand-in PC, on SDL2: at each frame boundary it
+// shows the screen as a monitor of the period showed it, paces the frames,
+// and turns the host's key presses and releases into PC keyboard bytes.
+//
+// Mode 13h's 320x200 fills a 4:3 picture (320x240 logical pixels); the
+// 640x480 mode has square pixels already; text mode is a black window (the
+// programs print their text to the terminal).  The picture is enlarged by the
+// largest whole factor of its logical size that fits the window, or shrunk
+// to fit when even one does not, and centred on black.  Where the factor
+// leaves rows of uneven height (mode 13h's 200 rows on 240 logical ones) the
+// screen is first enlarged by whole factors and then smoothed down to the
+// picture's size, so that no row looks thicker than its neighbours.
+//
+// The window takes two keys for itself: Alt+Enter toggles full screen, F12
+// writes a numbered screenshot into the current directory.
+//
+// Not emulated: the tube's scan lines, glow and blur, the monitor's own
+// controls, and the keyboard's typematic timing (the host's key repeat is
+// resent as make codes).
+
+#include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bitset>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/png.h"
+#include "platform/window_scancodes.h"
+
+namespace pc {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Mode 13h is shown on a 4:3 picture of this many logical pixels.
+constexpr int kLogical13hWidth = 320;
+constexpr int kLogical13hHeight = 240;
+
+// Keyboard-poll programs draw one row of 480 per poll; paced so that a
+// whole screen takes about three seconds.
+constexpr auto kPollInterval = std::chrono::microseconds(3'000'000 / 480);
+// Unpaced and keyboard-poll programs are presented at most this often.
+constexpr auto kPresentInterval = std::chrono::microseconds(1'000'000 / 60);
+
+struct Rect {
+    int x, y, w, h;
+};
+
+// Where a picture of logical size lw x lh goes in an output of ow x oh.
+Rect PlacePicture(int ow, int oh, int lw, int lh) {
+    int w = 0;
+    int h = 0;
+    if (ow >= lw && oh >= lh) {
+        const int k = std::min(ow / lw, oh / lh);
+        w = lw * k;
+        h = lh * k;
+    } else if (static_cast<int64_t>(ow) * lh <= static_cast<int64_t>(oh) * lw) {
+        w = ow;
+        h = static_cast<int>(static_cast<int64_t>(ow) * lh / lw);
+    } else {
+        h = oh;
+        w = static_cast<int>(static_cast<int64_t>(oh) * lw / lh);
+    }
+    return {(ow - w) / 2, (oh - h) / 2, std::max(w, 1), std::max(h, 1)};
+}
+
+bool EnvSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+class SdlWindow final : public Backend {
+public:
+    explicit SdlWindow(const BackendOptions& options) : options_(options) {}
+    ~SdlWindow() override;
+
+    bool Open(std::string* error);
+    void Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) override;
+
+private:
+    void Present(const ScreenView& screen);
+    bool UpdateSource(const ScreenView& screen);
+    void Pace();
+    void TakeEvents(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing);
+    void TakeKey(const SDL_KeyboardEvent& key, const ScreenView& screen,
+                 std::vector<uint8_t>* keys);
+    void ToggleFullScreen();
+    void SaveNumberedScreenshot(const ScreenView& screen);
+
+    BackendOptions options_;
+    bool videoStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool targetsSupported_ = false;
+
+    SDL_Texture* source_ = nullptr;     // the screen, one texel per pixel
+    int sourceWidth_ = 0;
+    int sourceHeight_ = 0;
+    SDL_Texture* enlarged_ = nullptr;   // the screen enlarged by whole factors
+    int enlargedWidth_ = 0;
+    int enlargedHeight_ = 0;
+
+    Clock::time_point deadline_{};
+    Clock::time_point lastPresent_{};
+    bool presentedOnce_ = false;
+    uint8_t presentedMode_ = 0;
+
+    std::bitset<SDL_NUM_SCANCODES> taken_;   // presses the window kept for itself
+};
+
+SdlWindow::~SdlWindow() {
+    if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
+    if (source_ != nullptr) SDL_DestroyTexture(source_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
+}
+
+bool SdlWindow::Open(std::string* error) {
+    // Ctrl+C stays the terminal's: SDL must not turn it into a close.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // A window goes on the desktop's display server and nowhere else: left
+    // to itself SDL would fall back to drawing on a bare console device, or
+    // to an off-screen driver, where nobody sees the window.  SDL_VIDEODRIVER,
+    // when set, still chooses.
+    std::string where;
+    if (!EnvSet("SDL_VIDEODRIVER")) {
+        if (EnvSet("DISPLAY")) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+            where = std::string("X display ") + std::getenv("DISPLAY");
+        } else if (EnvSet("WAYLAND_DISPLAY")) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+            where = std::string("Wayland display ") + std::getenv("WAYLAND_DISPLAY");
+        } else {
+            *error = "no display: DISPLAY is not set";
+            return false;
+        }
+    } else {
+        where = std::string("video driver ") + std::getenv("SDL_VIDEODRIVER");
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        *error = "no display: cannot open " + where + " (" + SDL_GetError() + ")";
+        return false;
+    }
+    videoStarted_ = true;
+
+    // A comfortable size: a whole multiple of 320x240, at least 960x720
+    // where the screen has room for it, up to about nine tenths of it.
+    int factor = 3;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        const int roomy = std::min(usable.w * 9 / 10 / kLogical13hWidth,
+                                   usable.h * 9 / 10 / kLogical13hHeight);
+        const int fits = std::min(usable.w / kLogical13hWidth, usable.h / kLogical13hHeight);
+        factor = std::max(roomy, std::min(3, fits));
+        factor = std::max(factor, 1);
+    }
+    const std::string title = options_.name.empty() ? "PC" : options_.name;
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               kLogical13hWidth * factor, kLogical13hHeight * factor,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+        *error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) {
+        *error = std::string("cannot draw in the window: ") + SDL_GetError();
+        return false;
+    }
+    targetsSupported_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
+    SDL_StopTextInput();
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderPresent(renderer_);
+    return true;
+}
+
+void SdlWindow::Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) {
+    const Clock::time_point now = Clock::now();
+    // Paced frames are all shown; unpaced frames and keyboard polls at most
+    // sixty times a second, and at once whenever the mode changes.
+    const bool pacedFrames = !options_.keyboardPoll && options_.fps > 0;
+    if (pacedFrames || !presentedOnce_ || screen.mode != presentedMode_ ||
+        now - lastPresent_ >= kPresentInterval) {
+        Present(screen);
+        lastPresent_ = now;
+        presentedOnce_ = true;
+        presentedMode_ = screen.mode;
+    }
+    Pace();
+    TakeEvents(screen, keys, closing);
+}
+
+// Copies the screen into the source texture through the palette.
+bool SdlWindow::UpdateSource(const ScreenView& screen) {
+    if (source_ == nullptr || sourceWidth_ != screen.width || sourceHeight_ != screen.height) {
+        if (source_ != nullptr) SDL_DestroyTexture(source_);
+        source_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, screen.width, screen.height);
+        if (source_ == nullptr) return false;
+        SDL_SetTextureScaleMode(source_, SDL_ScaleModeNearest);
+        sourceWidth_ = screen.width;
+        sourceHeight_ = screen.height;
+    }
+    // Indices beyond the palette's colours show black.
+    uint32_t colour[256];
+    for (int i = 0; i < 256; ++i) {
+        colour[i] = 0xFF000000u;
+        if (i < screen.colours) {
+            const uint8_t* c = screen.palette[i];
+            colour[i] |= static_cast<uint32_t>(c[0]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[2];
+        }
+    }
+    void* memory = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(source_, nullptr, &memory, &pitch) != 0) return false;
+    for (int y = 0; y < screen.height; ++y) {
+        const uint8_t* in = screen.pixels + static_cast<size_t>(y) * static_cast<size_t>(screen.width);
+        uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(memory) +
+                                                    static_cast<size_t>(y) * static_cast<size_t>(pitch));
+        for (int x = 0; x < screen.width; ++x) out[x] = colour[in[x]];
+    }
+    SDL_UnlockTexture(source_);
+    return true;
+}
+
+void SdlWindow::Present(const ScreenView& screen) {
+    SDL_Texture* picture = nullptr;
+    Rect place{0, 0, 0, 0};
+    if (screen.width > 0 && screen.height > 0 && screen.pixels != nullptr &&
+        UpdateSource(screen)) {
+        const bool mode13h = screen.mode == 0x13;
+        const int lw = mode13h ? kLogical13hWidth : screen.width;
+        const int lh = mode13h ? kLogical13hHeight : screen.height;
+        int ow = 0;
+        int oh = 0;
+        SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+        place = PlacePicture(std::max(ow, 1), std::max(oh, 1), lw, lh);
+        picture = source_;
+        const bool whole = place.w % screen.width == 0 && place.h % screen.height == 0;
+        if (!whole && targetsSupported_) {
+            const int ew = screen.width * ((place.w + screen.width - 1) / screen.width);
+            const int eh = screen.height * ((place.h + screen.height - 1) / screen.height);
+            if (enlarged_ == nullptr || enlargedWidth_ != ew || enlargedHeight_ != eh) {
+                if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
+                enlarged_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_TARGET, ew, eh);
+                enlargedWidth_ = ew;
+                enlargedHeight_ = eh;
+                if (enlarged_ != nullptr) SDL_SetTextureScaleMode(enlarged_, SDL_ScaleModeLinear);
+            }
+            if (enlarged_ != nullptr && SDL_SetRenderTarget(renderer_, enlarged_) == 0) {
+                SDL_RenderCopy(renderer_, source_, nullptr, nullptr);
+                SDL_SetRenderTarget(renderer_, nullptr);
+                picture = enlarged_;
+            }
+        }
+    }
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (picture != nullptr) {
+        const SDL_Rect dst{place.x, place.y, place.w, place.h};
+        SDL_RenderCopy(renderer_, picture, nullptr, &dst);
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+void SdlWindow::Pace() {
+    Clock::duration interval{};
+    if (options_.fps <= 0) return;
+    if (options_.keyboardPoll) {
+        interval = kPollInterval;
+    } else {
+        interval = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) /
+                   options_.fps;
+    }
+    Clock::time_point now = Clock::now();
+    if (deadline_ == Clock::time_point{}) deadline_ = now;
+    if (now < deadline_) {
+        std::this_thread::sleep_until(deadline_);
+        now = Clock::now();
+    }
+    deadline_ += interval;
+    // Fallen behind by more than a frame: carry on from now, no burst.
+    if (deadline_ < now) deadline_ = now;
+}
+
+void SdlWindow::TakeEvents(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        switch (event.type) {
+        case SDL_QUIT:
+            *closing = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) *closing = true;
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            TakeKey(event.key, screen, keys);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void SdlWindow::TakeKey(const SDL_KeyboardEvent& key, const ScreenView& screen,
+                        std::vector<uint8_t>* keys) {
+    const int scancode = key.keysym.scancode;
+    const bool pressed = key.type == SDL_KEYDOWN;
+    if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return;
+    const size_t index = static_cast<size_t>(scancode);
+    if (!pressed && taken_.test(index)) {
+        taken_.reset(index);        // the release of a key the window kept
+        return;
+    }
+    if (pressed && scancode == SDL_SCANCODE_RETURN && (key.keysym.mod & KMOD_ALT) != 0) {
+        taken_.set(index);
+        if (key.repeat == 0) ToggleFullScreen();
+        return;
+    }
+    if (scancode == SDL_SCANCODE_F12) {
+        if (pressed) {
+            taken_.set(index);
+            if (key.repeat == 0) SaveNumberedScreenshot(screen);
+        }
+        return;
+    }
+    AppendScanCodes(scancode, !pressed, keys);
+}
+
+void SdlWindow::ToggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlWindow::SaveNumberedScreenshot(const ScreenView& screen) {
+    const std::string prefix = options_.name.empty() ? "screen" : options_.name;
+    if (screen.width <= 0 || screen.height <= 0 || screen.pixels == nullptr) {
+        std::fprintf(stderr, "%s: no graphics screen to save\n", prefix.c_str());
+        return;
+    }
+    for (int n = 1; n <= 9999; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", n);
+        const std::string path = prefix + number + ".png";
+        // Claim the name first, so that no file is ever overwritten.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            std::fprintf(stderr, "%s: screenshot %s: %s\n", prefix.c_str(), path.c_str(),
+                         std::strerror(errno));
+            return;
+        }
+        ::close(fd);
+        std::string why;
+        if (WriteIndexedPng(path, screen.width, screen.height, screen.pixels, screen.palette,
+                            screen.colours, &why)) {
+            std::fprintf(stderr, "%s: screenshot saved as %s\n", prefix.c_str(), path.c_str());
+        } else {
+            std::fprintf(stderr, "%s: screenshot %s: %s\n", prefix.c_str(), path.c_str(),
+                         why.c_str());
+        }
+        return;
+    }
+    std::fprintf(stderr, "%s: screenshot: %s0001.png to %s9999.png all exist\n", prefix.c_str(),
+                 prefix.c_str(), prefix.c_str());
+}
+
+} // namespace
+
+std::unique_ptr<Backend> OpenWindowBackend(const BackendOptions& options, std::string* error) {
+    auto window = std::make_unique<SdlWindow>(options);
+    if (!window->Open(error)) return nullptr;
+    return window;
+}
+
+} // namespace pc

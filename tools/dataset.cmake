@@ -1,0 +1,39 @@
+# The default data set (palette, backdrop, faces, walls, world.map,
+# bitmaps.def), drawn by mkdata into data/ of the build directory.
+add_library(dataset_core STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/noise.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/palette.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/font.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/art_util.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/art.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/art_walls_masonry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/art_walls_fittings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/art_faces.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/art_backdrop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/maze.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/datafiles.cpp)
+target_link_libraries(dataset_core PUBLIC pcxformat)
+
+add_executable(mkdata ${CMAKE_CURRENT_LIST_DIR}/mkdata.cpp)
+target_link_libraries(mkdata PRIVATE dataset_core)
+set_target_properties(mkdata PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+
+set(dataset_walls brick stone planks metal tiles door cobbles marble books grate
+                  pipes sandstone hazard banner rock window)
+set(dataset_files palette.pal backdrop.pcx world.map bitmaps.def)
+foreach(i RANGE 4)
+  list(APPEND dataset_files face${i}.pcx)
+endforeach()
+foreach(w ${dataset_walls})
+  list(APPEND dataset_files ${w}.pcx)
+endforeach()
+list(TRANSFORM dataset_files PREPEND ${MAZEWALK_DATA_DIR}/)
+
+add_custom_command(
+  OUTPUT ${dataset_files}
+  COMMAND mkdata --out ${MAZEWALK_DATA_DIR}
+  DEPENDS mkdata
+  COMMENT "Drawing the default data set into ${MAZEWALK_DATA_DIR}"
+  VERBATIM)
+add_custom_target(data_set ALL DEPENDS ${dataset_files})

@@ -1,0 +1,52 @@
+// The world map: a 64x64 grid of cell values (0 open floor, 1..16 a wall
+// showing that wall picture), its generator and the rules a walkable map
+// keeps.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dataset {
+
+constexpr int kMapSide = 64;
+constexpr int kMapCellCount = kMapSide * kMapSide;
+constexpr uint32_t kDefaultSeed = 1;
+
+struct WorldMap {
+    std::array<uint8_t, kMapCellCount> cells{};   // cell (c, r) at 64 r + c
+
+    uint8_t& At(int c, int r) { return cells[static_cast<size_t>(kMapSide * r + c)]; }
+    uint8_t At(int c, int r) const { return cells[static_cast<size_t>(kMapSide * r + c)]; }
+};
+
+// A maze for `seed`: rooms (some with pillars), long straight galleries and
+// winding corridors between them, every open cell reachable from the start
+// cell (1, 1), which opens east into a long view.  Walls take their picture
+// from the district or room they face; dead ends end at a door.  Throws
+// std::logic_error if the result breaks a rule (a fault of the generator).
+WorldMap GenerateMaze(uint32_t seed);
+
+// The rules every map of the set keeps; one line per rule broken, empty
+// when the map is sound:
+// - every value within 0..16;
+// - every border cell a wall;
+// - cell (1, 1) open, and looking along +x from the start point (96, 96)
+//   the first wall is more than 48 units away (cell (2, 1) open);
+// - every open cell reachable from (1, 1) through open cells;
+// - each of the sixteen wall pictures on at least one wall cell that faces
+//   an open cell.
+std::vector<std::string> CheckMap(const WorldMap& map);
+
+// The map as world.map holds it: 64 lines of 64 two-digit hexadecimal
+// values separated by blanks.
+std::string FormatMap(const WorldMap& map);
+
+// Reads world.map text: 4096 hexadecimal numbers separated by white space.
+// Returns false with a message naming the token (by row and column) that is
+// not a hexadecimal number or is above 255, or saying how many were found
+// when there are fewer than 4096.  Text after the 4096th number is ignored.
+bool ParseMap(const std::string& text, WorldMap* map, std::string* error);
+
+} // namespace dataset

@@ -1,10 +1,28 @@
 # The window display (SDL2): its keyboard table in-process, and window runs
-# of a probe program (and of mazewalk) under a virtual X server, checked
-# against headless runs, window captures and injected key presses.
+# of a probe program (and of mazewalk) on a virtual X server, checked against
+# headless runs, window captures and injected key presses.  The X tests run
+# as one binary under one xvfb-run, so that they share one server.
 if(MAZEWALK_HAS_WINDOW)
   mazewalk_test(window_scancodes_test SOURCES window_scancodes_test.cpp LIBS platform)
   target_link_libraries(window_scancodes_test PRIVATE PkgConfig::SDL2)
 
   mazewalk_program(window_probe window_probe.cpp)
   target_link_libraries(window_probe PRIVATE platform)
+
+  find_package(X11)
+  find_program(XVFB_RUN xvfb-run)
+  if(X11_FOUND AND XVFB_RUN)
+    add_executable(window_x11_test window_x11_test.cpp window_support.cpp)
+    target_link_libraries(window_x11_test PRIVATE X11::X11 PNG::PNG GTest::gtest GTest::gtest_main)
+    target_compile_definitions(window_x11_test PRIVATE
+      MAZEWALK_BIN_DIR="${MAZEWALK_BIN_DIR}"
+      MAZEWALK_DATA_DIR="${MAZEWALK_DATA_DIR}"
+      MAZEWALK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    add_dependencies(window_x11_test window_probe)
+    add_test(NAME window_x11
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:window_x11_test>)
+    set_tests_properties(window_x11 PROPERTIES TIMEOUT 300)
+  else()
+    message(WARNING "window tests on X left out: need the X11 headers and xvfb-run (xvfb)")
+  endif()
 endif()

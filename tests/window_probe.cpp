@@ -145,12 +145,12 @@ int RunMode13h() {
             }
             extended = false;
         }
+        if (done) break;        // the bytes that end the run are not drawn
         x = std::clamp(x + (right ? 1 : 0) - (left ? 1 : 0), 1, kWidth - 5);
         y = std::clamp(y + (down ? 1 : 0) - (up ? 1 : 0), 1, 175);
         for (int dy = 0; dy < 4; ++dy)
             for (int dx = 0; dx < 4; ++dx) Put(screen, x + dx, y + dy, greyMove ? 2 : 3);
         DrawBytes(screen);
-        if (done) break;
         pc::inp(pc::kVgaInputStatusPort);       // wait for retrace: a frame boundary
         if (frames == 0) start = std::chrono::steady_clock::now();
         ++frames;

@@ -1,0 +1,332 @@
+// Helpers of the window tests; see window_support.h.
+
+#include "tests/window_support.h"
+
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+extern char** environ;
+
+namespace wintest {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// ---- files ------------------------------------------------------------------
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+bool FileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+ScratchDir::ScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "wintest-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+}
+
+// ---- images -----------------------------------------------------------------
+
+bool ReadPng(const std::string& path, Image* image, std::string* error) {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&png, path.c_str()) == 0) {
+        *error = path + ": " + png.message;
+        return false;
+    }
+    png.format = PNG_FORMAT_RGB;
+    image->width = static_cast<int>(png.width);
+    image->height = static_cast<int>(png.height);
+    image->rgb.assign(PNG_IMAGE_SIZE(png), 0);
+    if (png_image_finish_read(&png, nullptr, image->rgb.data(), 0, nullptr) == 0) {
+        *error = path + ": " + png.message;
+        png_image_free(&png);
+        return false;
+    }
+    return true;
+}
+
+Rect LitBounds(const Image& image, int threshold) {
+    int x0 = image.width, y0 = image.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = image.At(x, y);
+            if (p[0] > threshold || p[1] > threshold || p[2] > threshold) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+        }
+    }
+    if (x1 < 0) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+double Agreement(const Image& capture, const Rect& place, const Image& screen, int tolerance,
+                 const Rect& skip) {
+    size_t counted = 0, agreeing = 0;
+    for (int y = 0; y < screen.height; ++y) {
+        for (int x = 0; x < screen.width; ++x) {
+            if (x >= skip.x && x < skip.x + skip.w && y >= skip.y && y < skip.y + skip.h) continue;
+            ++counted;
+            // Centre of the screen pixel's area in the capture.
+            const int cx = place.x + static_cast<int>((2 * x + 1) * static_cast<int64_t>(place.w) /
+                                                      (2 * screen.width));
+            const int cy = place.y + static_cast<int>((2 * y + 1) * static_cast<int64_t>(place.h) /
+                                                      (2 * screen.height));
+            if (cx < 0 || cy < 0 || cx >= capture.width || cy >= capture.height) continue;
+            const uint8_t* a = capture.At(cx, cy);
+            const uint8_t* b = screen.At(x, y);
+            bool close = true;
+            for (int k = 0; k < 3; ++k) close = close && std::abs(a[k] - b[k]) <= tolerance;
+            if (close) ++agreeing;
+        }
+    }
+    return counted == 0 ? 0.0 : static_cast<double>(agreeing) / static_cast<double>(counted);
+}
+
+bool BlackOutside(const Image& capture, const Rect& place) {
+    for (int y = 0; y < capture.height; ++y) {
+        for (int x = 0; x < capture.width; ++x) {
+            if (x >= place.x && x < place.x + place.w && y >= place.y && y < place.y + place.h)
+                continue;
+            const uint8_t* p = capture.At(x, y);
+            if (p[0] != 0 || p[1] != 0 || p[2] != 0) return false;
+        }
+    }
+    return true;
+}
+
+// ---- processes --------------------------------------------------------------
+
+namespace {
+int serial = 0;
+}
+
+Child::Child(const std::vector<std::string>& argv, const Env& env, const std::string& cwd) {
+    const std::string base = cwd + "/child" + std::to_string(++serial) + "-" +
+                             std::to_string(::getpid());
+    outPath_ = base + ".out";
+    errPath_ = base + ".err";
+
+    // Everything the child needs is built before the fork.
+    std::vector<std::string> entries;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        bool drop = false;
+        for (const auto& u : env.unset) drop = drop || u == name;
+        for (const auto& s : env.set) drop = drop || s.first == name;
+        if (!drop) entries.push_back(entry);
+    }
+    for (const auto& s : env.set) entries.push_back(s.first + "=" + s.second);
+    std::vector<char*> envp;
+    for (auto& e : entries) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = argv;
+    std::vector<char*> argp;
+    for (auto& a : args) argp.push_back(a.data());
+    argp.push_back(nullptr);
+
+    const int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::setpgid(0, 0);
+        if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+        ::dup2(in, 0);
+        ::dup2(out, 1);
+        ::dup2(err, 2);
+        ::execve(argp[0], argp.data(), envp.data());
+        ::_exit(127);
+    }
+    ::close(out);
+    ::close(err);
+    ::close(in);
+}
+
+Child::~Child() {
+    if (pid_ > 0 && status_ == -2) Wait(0);
+}
+
+bool Child::Running() {
+    if (pid_ <= 0 || status_ != -2) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return false;
+    }
+    return true;
+}
+
+int Child::Wait(double seconds) {
+    if (pid_ <= 0) return -1;
+    const auto start = Clock::now();
+    while (Running()) {
+        if (SecondsSince(start) >= seconds) {
+            ::kill(-pid_, SIGKILL);
+            ::kill(pid_, SIGKILL);
+            int status = 0;
+            ::waitpid(pid_, &status, 0);
+            status_ = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status_;
+}
+
+std::string Child::Out() const { return ReadFile(outPath_); }
+std::string Child::Err() const { return ReadFile(errPath_); }
+
+Result RunProgram(const std::vector<std::string>& argv, const Env& env, const std::string& cwd,
+           double timeoutSeconds) {
+    const auto start = Clock::now();
+    Child child(argv, env, cwd);
+    Result r;
+    r.status = child.Wait(timeoutSeconds);
+    r.seconds = SecondsSince(start);
+    r.out = child.Out();
+    r.err = child.Err();
+    return r;
+}
+
+std::string Shell(const std::string& command, int* status) {
+    std::string out;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        if (status != nullptr) *status = -1;
+        return out;
+    }
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    const int s = ::pclose(pipe);
+    if (status != nullptr) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    return out;
+}
+
+std::string OutputLine(const std::string& out, const std::string& name) {
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line == name) return "";
+        if (line.rfind(name + " ", 0) == 0) return line.substr(name.size() + 1);
+    }
+    return "";
+}
+
+// ---- the X server -----------------------------------------------------------
+
+bool HaveDisplay() {
+    const char* display = std::getenv("DISPLAY");
+    return display != nullptr && display[0] != '\0';
+}
+
+unsigned long FindWindow(Child& child, double seconds) {
+    const auto start = Clock::now();
+    while (child.Running() && SecondsSince(start) < seconds) {
+        const std::string ids =
+            Shell("xdotool search --onlyvisible --pid " + std::to_string(child.pid()) +
+                  " 2>/dev/null");
+        const unsigned long id = std::strtoul(ids.c_str(), nullptr, 10);
+        if (id != 0) return id;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
+}
+
+bool CaptureWindow(unsigned long window, const std::string& path, Image* image) {
+    int status = 0;
+    Shell("import -window " + std::to_string(window) + " png:" + path + " 2>/dev/null", &status);
+    std::string error;
+    return status == 0 && ReadPng(path, image, &error);
+}
+
+bool CaptureSettled(unsigned long window, const std::string& path, int width, int height,
+                    Image* image, double seconds) {
+    const auto start = Clock::now();
+    Image previous;
+    while (SecondsSince(start) < seconds) {
+        Image now;
+        if (CaptureWindow(window, path, &now) && now.width == width && now.height == height &&
+            LitBounds(now, 0).w > 0) {
+            if (now.rgb == previous.rgb && now.width == previous.width) {
+                *image = std::move(now);
+                return true;
+            }
+            previous = std::move(now);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+    return false;
+}
+
+bool SendKeys(unsigned long window, const std::string& words) {
+    int status = 0;
+    Shell("xdotool windowfocus --sync " + std::to_string(window) + " " + words + " 2>&1", &status);
+    return status == 0;
+}
+
+bool ResizeWindow(unsigned long window, int width, int height) {
+    int status = 0;
+    // At the screen's corner, so that all of it can be captured.
+    Shell("xdotool windowmove " + std::to_string(window) + " 0 0 windowsize " +
+              std::to_string(window) + " " + std::to_string(width) + " " +
+              std::to_string(height) + " 2>&1",
+          &status);
+    return status == 0;
+}
+
+bool RequestClose(unsigned long window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    XEvent event;
+    std::memset(&event, 0, sizeof event);
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent != 0;
+}
+
+} // namespace wintest

@@ -1,0 +1,282 @@
+// The window display, end to end with the probe program on an X server
+// (run under xvfb-run with a 1280x1024 screen, no window manager): what the
+// window shows, the keys it delivers, its pacing, its screenshots, and that
+// its runs agree with headless ones.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include "tests/window_support.h"
+
+namespace {
+
+using namespace wintest;
+
+const std::string kProbe = MAZEWALK_BIN_DIR "/window_probe";
+
+// Moves the marker with grey and keypad arrows and rotates the colour band;
+// every key is released by frame 20.
+const char kMoves[] =
+    "0 E0 48\n"
+    "5 E0 C8 4E CE\n"
+    "6 E0 4D\n"
+    "12 E0 CD 4B\n"
+    "16 4E CE 4E CE\n"
+    "20 CB 50\n"
+    "23 D0\n";
+
+class WindowRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveDisplay()) GTEST_SKIP() << "no X display (these tests run under xvfb-run)";
+        ASSERT_FALSE(dir.path().empty());
+    }
+
+    Env Window(std::vector<std::pair<std::string, std::string>> settings) const {
+        Env env;
+        env.set = std::move(settings);
+        env.set.emplace_back("MAZEWALK_VIDEO", "window");
+        env.unset = {"MAZEWALK_KEYS", "MAZEWALK_SCREENSHOT", "MAZEWALK_RECORD", "MAZEWALK_FPS"};
+        return env;
+    }
+    Env Headless(std::vector<std::pair<std::string, std::string>> settings) const {
+        Env env = Window(std::move(settings));
+        env.set.back().second = "headless";
+        return env;
+    }
+
+    // Waits for a file that the window writes by itself.
+    bool AppearsSoon(const std::string& path) const {
+        for (int i = 0; i < 200 && !FileExists(path); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return FileExists(path);
+    }
+
+    ScratchDir dir;
+};
+
+Image Png(const std::string& path) {
+    Image image;
+    std::string error;
+    EXPECT_TRUE(ReadPng(path, &image, &error)) << error;
+    return image;
+}
+
+TEST_F(WindowRun, ScreenshotOfAWindowRunEqualsTheHeadlessOne) {
+    WriteFile(dir.File("run.keys"), std::string(kMoves) + "25 01 81\n");
+    const Result window = RunProgram({kProbe}, Window({{"MAZEWALK_FPS", "0"},
+                                                {"MAZEWALK_KEYS", dir.File("run.keys")},
+                                                {"MAZEWALK_SCREENSHOT", dir.File("window.png")}}),
+                              dir.path());
+    const Result headless = RunProgram({kProbe}, Headless({{"MAZEWALK_KEYS", dir.File("run.keys")},
+                                                    {"MAZEWALK_SCREENSHOT", dir.File("headless.png")}}),
+                                dir.path());
+    ASSERT_EQ(window.status, 0) << window.err;
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    EXPECT_EQ(window.err, "");              // a window that opens says nothing
+    EXPECT_EQ(OutputLine(window.out, "frames"), "26");
+    EXPECT_EQ(OutputLine(window.out, "bytes"), OutputLine(headless.out, "bytes"));
+    const std::string picture = ReadFile(dir.File("window.png"));
+    EXPECT_FALSE(picture.empty());
+    EXPECT_TRUE(picture == ReadFile(dir.File("headless.png"))) << "the screenshots differ";
+}
+
+// Mode 13h fills a 4:3 picture: the largest whole multiple of 320x240 that
+// fits the window, centred on black; smaller windows get it shrunk to fit.
+// The reference is the window's own F12 screenshot, which must be what the
+// window shows.  Closing the window ends the program as Esc does.
+TEST_F(WindowRun, Mode13hIsShownAt4x3ScaledToTheWindow) {
+    WriteFile(dir.File("moves.keys"), kMoves);
+    Child probe({kProbe}, Window({{"MAZEWALK_FPS", "0"},
+                                  {"MAZEWALK_KEYS", dir.File("moves.keys")},
+                                  {"MAZEWALK_SCREENSHOT", dir.File("end.png")}}),
+                dir.path());
+    const unsigned long window = FindWindow(probe);
+    ASSERT_NE(window, 0u) << probe.Err();
+
+    // At 1280x1024 the window opens at 960x720, the picture filling it.
+    Image capture;
+    ASSERT_TRUE(CaptureSettled(window, dir.File("capture.png"), 960, 720, &capture));
+    ASSERT_TRUE(SendKeys(window, "key F12"));
+    ASSERT_TRUE(AppearsSoon(dir.File("window_probe0001.png")));
+    const Image screen = Png(dir.File("window_probe0001.png"));
+    ASSERT_EQ(screen.width, 320);
+    ASSERT_EQ(screen.height, 200);
+    EXPECT_EQ(LitBounds(capture, 0), (Rect{0, 0, 960, 720}));
+    EXPECT_GE(Agreement(capture, {0, 0, 960, 720}, screen, 4), 0.998);
+
+    // At a factor of one each row is 1.2 rows of the picture, so that
+    // rows of single pixels blend there: only where the picture lies is
+    // checked for it.
+    struct Case {
+        int width, height;
+        Rect place;
+        bool sharp;
+    };
+    const Case cases[] = {
+        {1000, 800, {20, 40, 960, 720}, true},
+        {700, 600, {30, 60, 640, 480}, true},
+        {1280, 960, {0, 0, 1280, 960}, true},
+        {330, 250, {5, 5, 320, 240}, false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(ResizeWindow(window, c.width, c.height));
+        ASSERT_TRUE(CaptureSettled(window, dir.File("capture.png"), c.width, c.height, &capture))
+            << c.width << "x" << c.height;
+        EXPECT_TRUE(BlackOutside(capture, c.place)) << c.width << "x" << c.height;
+        EXPECT_EQ(LitBounds(capture, 0), c.place) << c.width << "x" << c.height;
+        if (c.sharp) {
+            EXPECT_GE(Agreement(capture, c.place, screen, 4), 0.998) << c.width << "x" << c.height;
+        }
+    }
+    // Too small for a whole 320x240: shrunk, still 4:3 (266x200 in 300x200).
+    ASSERT_TRUE(ResizeWindow(window, 300, 200));
+    ASSERT_TRUE(CaptureSettled(window, dir.File("capture.png"), 300, 200, &capture));
+    const Rect lit = LitBounds(capture, 24);
+    EXPECT_NEAR(lit.x, 17, 1);
+    EXPECT_NEAR(lit.w, 266, 2);
+    EXPECT_EQ(lit.y, 0);
+    EXPECT_EQ(lit.h, 200);
+
+    ASSERT_TRUE(RequestClose(window));
+    ASSERT_EQ(probe.Wait(20), 0) << probe.Err();
+    EXPECT_EQ(OutputLine(probe.Out(), "bytes").substr(0, 5), "E0 48");
+    const std::string bytes = OutputLine(probe.Out(), "bytes");
+    EXPECT_EQ(bytes.substr(bytes.size() - 5), "01 81");
+    EXPECT_TRUE(ReadFile(dir.File("end.png")) == ReadFile(dir.File("window_probe0001.png")))
+        << "the screenshot at the end differs from the F12 one";
+}
+
+TEST_F(WindowRun, Mode12hIsShownOneToOne) {
+    Child probe({kProbe, "12h"}, Window({{"MAZEWALK_FPS", "0"}}), dir.path());
+    const unsigned long window = FindWindow(probe);
+    ASSERT_NE(window, 0u) << probe.Err();
+    Image capture;
+    ASSERT_TRUE(CaptureSettled(window, dir.File("capture.png"), 960, 720, &capture));
+    ASSERT_TRUE(SendKeys(window, "key F12"));
+    ASSERT_TRUE(AppearsSoon(dir.File("window_probe0001.png")));
+    const Image screen = Png(dir.File("window_probe0001.png"));
+    ASSERT_EQ(screen.width, 640);
+    ASSERT_EQ(screen.height, 480);
+    const Rect place{160, 120, 640, 480};
+    EXPECT_TRUE(BlackOutside(capture, place));
+    EXPECT_EQ(Agreement(capture, place, screen, 0), 1.0);
+    ASSERT_TRUE(RequestClose(window));
+    ASSERT_EQ(probe.Wait(20), 0) << probe.Err();
+    EXPECT_EQ(OutputLine(probe.Out(), "rows"), "480");
+}
+
+// Real key events (XTEST, through xdotool) become the bytes a PC keyboard
+// sends; Alt+Enter and F12 stay with the window; F12 never overwrites.
+TEST_F(WindowRun, HostKeysArriveAsPcKeyboardBytes) {
+    WriteFile(dir.File("window_probe0001.png"), "keep");
+    Child probe({kProbe}, Window({{"MAZEWALK_FPS", "0"}}), dir.path());
+    const unsigned long window = FindWindow(probe);
+    ASSERT_NE(window, 0u) << probe.Err();
+    ASSERT_TRUE(SendKeys(window,
+                         "key --delay 20 Up Down Left Right KP_Up KP_Add KP_Subtract a Insert "
+                         "Delete Home End Prior Next KP_Enter KP_Divide alt+Return F12 F12 "
+                         "keydown Up sleep 1.5 keyup Up key Escape"));
+    ASSERT_EQ(probe.Wait(20), 0) << probe.Err();
+    const std::string bytes = OutputLine(probe.Out(), "bytes");
+    const std::string keys =
+        "E0 48 E0 C8 E0 50 E0 D0 E0 4B E0 CB E0 4D E0 CD 48 C8 4E CE 4A CA 1E 9E "
+        "E0 52 E0 D2 E0 53 E0 D3 E0 47 E0 C7 E0 4F E0 CF E0 49 E0 C9 E0 51 E0 D1 "
+        "E0 1C E0 9C E0 35 E0 B5 38 B8";
+    // A held key repeats as make codes only, then one release.
+    EXPECT_TRUE(std::regex_match(bytes, std::regex(keys + "( E0 48){3,} E0 C8 01 81"))) << bytes;
+
+    EXPECT_EQ(ReadFile(dir.File("window_probe0001.png")), "keep");
+    EXPECT_EQ(probe.Err(), "window_probe: screenshot saved as window_probe0002.png\n"
+                           "window_probe: screenshot saved as window_probe0003.png\n");
+    EXPECT_EQ(Png(dir.File("window_probe0002.png")).width, 320);
+    EXPECT_TRUE(ReadFile(dir.File("window_probe0002.png")) ==
+                ReadFile(dir.File("window_probe0003.png")))
+        << "two F12 screenshots of one screen differ";
+}
+
+TEST_F(WindowRun, RecordedWindowRunReplaysHeadless) {
+    Child probe({kProbe}, Window({{"MAZEWALK_RECORD", dir.File("run.keys")},
+                                  {"MAZEWALK_SCREENSHOT", dir.File("window.png")}}),
+                dir.path());
+    const unsigned long window = FindWindow(probe);
+    ASSERT_NE(window, 0u) << probe.Err();
+    ASSERT_TRUE(SendKeys(window,
+                         "keydown Up sleep 0.3 keyup Up key KP_Add keydown Right sleep 0.25 "
+                         "keyup Right key KP_Subtract KP_Subtract keydown Left keydown KP_Down "
+                         "sleep 0.2 keyup Left keyup KP_Down key Escape"));
+    ASSERT_EQ(probe.Wait(20), 0) << probe.Err();
+    const std::string recording = ReadFile(dir.File("run.keys"));
+    EXPECT_NE(recording.find("E0 48"), std::string::npos) << recording;
+
+    const Result replay = RunProgram({kProbe}, Headless({{"MAZEWALK_KEYS", dir.File("run.keys")},
+                                                  {"MAZEWALK_SCREENSHOT", dir.File("replay.png")}}),
+                              dir.path());
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(OutputLine(replay.out, "frames"), OutputLine(probe.Out(), "frames"));
+    EXPECT_EQ(OutputLine(replay.out, "bytes"), OutputLine(probe.Out(), "bytes"));
+    const std::string picture = ReadFile(dir.File("window.png"));
+    EXPECT_FALSE(picture.empty());
+    EXPECT_TRUE(picture == ReadFile(dir.File("replay.png"))) << "the screenshots differ";
+}
+
+// 40 frames at 20 a second take two seconds; a keyboard-poll program's 480
+// rows take about three.  (Lower bounds are what pacing guarantees; the upper
+// ones only catch a pace far too slow.)
+TEST_F(WindowRun, FramesAndPollsArePaced) {
+    WriteFile(dir.File("esc40.keys"), "40 01 81\n");
+    const Result frames = RunProgram({kProbe}, Window({{"MAZEWALK_FPS", "20"},
+                                                {"MAZEWALK_KEYS", dir.File("esc40.keys")}}),
+                              dir.path());
+    ASSERT_EQ(frames.status, 0) << frames.err;
+    EXPECT_EQ(OutputLine(frames.out, "frames"), "41");
+    const double frameSeconds = std::stod(OutputLine(frames.out, "seconds"));
+    EXPECT_GE(frameSeconds, 1.9);
+    EXPECT_LT(frameSeconds, 4.0);
+
+    WriteFile(dir.File("esc600.keys"), "600 01 81\n");
+    const Result polls = RunProgram({kProbe, "12h"}, Window({{"MAZEWALK_KEYS", dir.File("esc600.keys")}}),
+                             dir.path());
+    ASSERT_EQ(polls.status, 0) << polls.err;
+    EXPECT_EQ(OutputLine(polls.out, "rows"), "480");
+    const double pollSeconds = std::stod(OutputLine(polls.out, "seconds"));
+    EXPECT_GE(pollSeconds, 2.8);
+    EXPECT_LT(pollSeconds, 6.0);
+}
+
+// Without a display the window fails at once, says why in one line, and the
+// program runs headless, or stops when a window was demanded.
+TEST(WindowOpen, WithoutADisplayOneLineThenHeadless) {
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    struct Case {
+        const char* name;
+        Env env;
+        int status;
+        std::string errStart;
+    };
+    const std::vector<std::string> unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER",
+                                            "MAZEWALK_VIDEO", "MAZEWALK_KEYS"};
+    const Case cases[] = {
+        {"DISPLAY unset", {{}, unset}, 0,
+         "window_probe: no window (no display: DISPLAY is not set); running headless\n"},
+        {"no X server there", {{{"DISPLAY", ":4321"}}, unset}, 0,
+         "window_probe: no window (no display: cannot open X display :4321 ("},
+        {"window demanded", {{{"MAZEWALK_VIDEO", "window"}}, unset}, 2,
+         "MAZEWALK_VIDEO=window: no display: DISPLAY is not set\n"},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunProgram({kProbe}, c.env, dir.path(), 20);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        EXPECT_EQ(r.err.substr(0, c.errStart.size()), c.errStart) << c.name;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.name << ": " << r.err;
+        if (c.status == 0) {
+            EXPECT_EQ(OutputLine(r.out, "bytes"), "01 81") << c.name;
+        }
+    }
+}
+
+} // namespace

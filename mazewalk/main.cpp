@@ -98,10 +98,11 @@ int main() {
     ShutdownViewer();
 
     const int32_t elapsed = endTick - startTick;
-    // A run shorter than one tick has no measurable rate: it shows 0.00.
+    // A run shorter than one tick took less than 1/18.2 second: its rate is
+    // shown as the one it would have over a whole tick, a lower bound.
+    const int32_t ticks = elapsed > 0 ? elapsed : 1;
     const double rate =
-        elapsed > 0 ? static_cast<double>(frameCount) * kTicksPerSecond / static_cast<double>(elapsed)
-                    : 0.0;
+        static_cast<double>(frameCount) * kTicksPerSecond / static_cast<double>(ticks);
     std::printf("Raycasting Performance\n----------------------\n");
     std::printf("Memory: %lluk\n", static_cast<unsigned long long>(freeKiB));
     std::printf("Frames: %u\n", static_cast<unsigned>(frameCount));

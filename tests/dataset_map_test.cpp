@@ -1,0 +1,220 @@
+// The shipped world.map and the generator behind it: the rules of a
+// walkable map, checked here independently of the tool's own checker, on
+// the shipped file and on mazes of other seeds; then the checker itself
+// against maps that each break one rule.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "tests/dataset_support.h"
+#include "tools/maze.h"
+
+namespace dataset_test {
+namespace {
+
+using Grid = std::vector<std::vector<int>>;   // [row][column]
+
+// Reads world.map text the way the viewer does: hexadecimal numbers
+// separated by white space, row by row.  Also reports the line layout.
+Grid ReadGrid(const std::string& text, int* lines, int* perLine) {
+    Grid g(64, std::vector<int>(64, -1));
+    std::istringstream in(text);
+    std::string line;
+    *lines = 0;
+    *perLine = -1;
+    int i = 0;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        int n = 0;
+        for (std::string w; words >> w; ++n, ++i)
+            if (i < 4096) g[i / 64][i % 64] = static_cast<int>(std::stoul(w, nullptr, 16));
+        if (*perLine == -1) *perLine = n;
+        else if (n != *perLine) *perLine = -2;
+        ++*lines;
+    }
+    return g;
+}
+
+Grid ToGrid(const dataset::WorldMap& map) {
+    Grid g(64, std::vector<int>(64));
+    for (int r = 0; r < 64; ++r)
+        for (int c = 0; c < 64; ++c) g[r][c] = map.At(c, r);
+    return g;
+}
+
+bool OpenAt(const Grid& g, int c, int r) { return c >= 0 && r >= 0 && c < 64 && r < 64 && g[r][c] == 0; }
+
+// Every rule the maze must keep, as expectations.
+void ExpectWalkable(const Grid& g) {
+    for (int r = 0; r < 64; ++r)
+        for (int c = 0; c < 64; ++c) {
+            ASSERT_GE(g[r][c], 0) << "cell " << c << "," << r << " missing";
+            ASSERT_LE(g[r][c], 16) << "cell " << c << "," << r;
+        }
+    for (int k = 0; k < 64; ++k) {
+        EXPECT_NE(g[0][k], 0) << "top border at " << k;
+        EXPECT_NE(g[63][k], 0) << "bottom border at " << k;
+        EXPECT_NE(g[k][0], 0) << "left border at " << k;
+        EXPECT_NE(g[k][63], 0) << "right border at " << k;
+    }
+    // The start cell, and along +x from (96, 96) the first wall line lies
+    // more than 48 units ahead.
+    ASSERT_EQ(g[1][1], 0);
+    int wallX = 4096;
+    for (int c = 2; c < 64; ++c)
+        if (g[1][c] != 0) {
+            wallX = 64 * c;
+            break;
+        }
+    EXPECT_GT(wallX - 96, 48);
+    // Reachability by breadth-first search from (1, 1).
+    std::vector<std::vector<bool>> seen(64, std::vector<bool>(64, false));
+    std::deque<std::pair<int, int>> todo{{1, 1}};
+    seen[1][1] = true;
+    while (!todo.empty()) {
+        const auto [c, r] = todo.front();
+        todo.pop_front();
+        for (const auto& [dc, dr] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+            if (OpenAt(g, c + dc, r + dr) && !seen[r + dr][c + dc]) {
+                seen[r + dr][c + dc] = true;
+                todo.push_back({c + dc, r + dr});
+            }
+    }
+    int unreachable = 0, open = 0;
+    bool faces[17] = {};
+    int roomCells = 0, corridorCells = 0;
+    for (int r = 0; r < 64; ++r)
+        for (int c = 0; c < 64; ++c) {
+            if (g[r][c] != 0) {
+                for (const auto& [dc, dr] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+                    if (OpenAt(g, c + dc, r + dr)) faces[g[r][c]] = true;
+                continue;
+            }
+            ++open;
+            unreachable += !seen[r][c];
+            // A room cell is the centre of an open 3x3 block; a corridor cell
+            // has walls on both sides across its way.
+            bool block = true;
+            for (int dr = -1; dr <= 1; ++dr)
+                for (int dc = -1; dc <= 1; ++dc) block = block && OpenAt(g, c + dc, r + dr);
+            roomCells += block;
+            const bool eastWest = OpenAt(g, c - 1, r) || OpenAt(g, c + 1, r);
+            const bool walledNS = !OpenAt(g, c, r - 1) && !OpenAt(g, c, r + 1);
+            const bool northSouth = OpenAt(g, c, r - 1) || OpenAt(g, c, r + 1);
+            const bool walledEW = !OpenAt(g, c - 1, r) && !OpenAt(g, c + 1, r);
+            corridorCells += (eastWest && walledNS) || (northSouth && walledEW);
+        }
+    EXPECT_EQ(unreachable, 0) << "of " << open << " open cells";
+    for (int v = 1; v <= 16; ++v) EXPECT_TRUE(faces[v]) << "wall picture " << v << " is never seen";
+    EXPECT_GE(roomCells, 150) << "too few rooms";
+    EXPECT_GE(corridorCells, 600) << "too few corridors";
+    // Long sight lines: a straight open run of at least 24 cells.
+    int longest = 0;
+    for (int a = 0; a < 64; ++a) {
+        int runRow = 0, runColumn = 0;
+        for (int b = 0; b < 64; ++b) {
+            runRow = g[a][b] == 0 ? runRow + 1 : 0;
+            runColumn = g[b][a] == 0 ? runColumn + 1 : 0;
+            longest = std::max({longest, runRow, runColumn});
+        }
+    }
+    EXPECT_GE(longest, 24);
+}
+
+TEST(DataSetMap, TheShippedMapIsWalkable) {
+    int lines = 0, perLine = 0;
+    const Grid g = ReadGrid(ReadText(DataDir() + "/world.map"), &lines, &perLine);
+    EXPECT_EQ(lines, 64);
+    EXPECT_EQ(perLine, 64);
+    ExpectWalkable(g);
+}
+
+TEST(DataSetMap, TheShippedMapIsTheDefaultSeedsMaze) {
+    int lines = 0, perLine = 0;
+    const Grid shipped = ReadGrid(ReadText(DataDir() + "/world.map"), &lines, &perLine);
+    EXPECT_EQ(shipped, ToGrid(dataset::GenerateMaze(dataset::kDefaultSeed)));
+}
+
+TEST(DataSetMap, MazesOfOtherSeedsAreWalkableAndDiffer) {
+    const Grid first = ToGrid(dataset::GenerateMaze(dataset::kDefaultSeed));
+    for (uint32_t seed : {0u, 2u, 3u, 17u, 4242u, 65535u, 123456789u, 4294967295u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const Grid g = ToGrid(dataset::GenerateMaze(seed));
+        ExpectWalkable(g);
+        EXPECT_NE(g, first);
+        EXPECT_EQ(g, ToGrid(dataset::GenerateMaze(seed)));   // the same seed, the same maze
+    }
+}
+
+// The checker, given maps that each break one rule.
+TEST(DataSetMapCheck, NamesTheRuleEachBrokenMapBreaks) {
+    const dataset::WorldMap sound = dataset::GenerateMaze(dataset::kDefaultSeed);
+    EXPECT_TRUE(dataset::CheckMap(sound).empty());
+    // A wall cell whose four neighbours are walls too: opened, it is an
+    // open cell that nothing reaches.
+    int hiddenC = -1, hiddenR = -1;
+    for (int r = 1; r < 63 && hiddenC < 0; ++r)
+        for (int c = 1; c < 63 && hiddenC < 0; ++c)
+            if (sound.At(c, r) && sound.At(c + 1, r) && sound.At(c - 1, r) && sound.At(c, r + 1) &&
+                sound.At(c, r - 1)) {
+                hiddenC = c;
+                hiddenR = r;
+            }
+    ASSERT_GE(hiddenC, 0);
+    struct Case {
+        const char* what;
+        void (*breakIt)(dataset::WorldMap&, int, int);
+        const char* says;
+    };
+    const Case cases[] = {
+        {"value 17", [](dataset::WorldMap& m, int, int) { m.At(5, 9) = 17; }, "above 16"},
+        {"open border", [](dataset::WorldMap& m, int, int) { m.At(0, 30) = 0; }, "border cell (0, 30)"},
+        {"open corner", [](dataset::WorldMap& m, int, int) { m.At(63, 63) = 0; }, "border cell (63, 63)"},
+        {"start walled", [](dataset::WorldMap& m, int, int) { m.At(1, 1) = 2; }, "start cell"},
+        {"wall 32 ahead", [](dataset::WorldMap& m, int, int) { m.At(2, 1) = 2; }, "32 units ahead"},
+        {"unreachable", [](dataset::WorldMap& m, int c, int r) { m.At(c, r) = 0; }, "cannot be reached"},
+        {"picture unused",
+         [](dataset::WorldMap& m, int, int) {
+             for (uint8_t& v : m.cells)
+                 if (v == 7) v = 1;
+         },
+         "wall picture 7"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        dataset::WorldMap m = sound;
+        k.breakIt(m, hiddenC, hiddenR);
+        const auto problems = dataset::CheckMap(m);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find(k.says), std::string::npos) << problems[0];
+    }
+    // A wall 96 units ahead is far enough.
+    dataset::WorldMap near = sound;
+    near.At(2, 1) = 0;
+    near.At(3, 1) = 4;
+    for (const std::string& p : dataset::CheckMap(near)) EXPECT_EQ(p.find("ahead"), std::string::npos) << p;
+}
+
+TEST(DataSetMapCheck, ReadsMapTextAndRefusesWhatIsNotACellValue) {
+    const dataset::WorldMap sound = dataset::GenerateMaze(dataset::kDefaultSeed);
+    dataset::WorldMap back;
+    std::string error;
+    ASSERT_TRUE(dataset::ParseMap(dataset::FormatMap(sound), &back, &error)) << error;
+    EXPECT_EQ(back.cells, sound.cells);
+    // The same values one to a line, in upper case, then trailing text.
+    std::string loose;
+    for (uint8_t v : sound.cells) loose += (v == 16 ? "10" : std::string(1, "0123456789ABCDEF"[v])) + "\n";
+    ASSERT_TRUE(dataset::ParseMap(loose + "anything after\n", &back, &error)) << error;
+    EXPECT_EQ(back.cells, sound.cells);
+
+    std::string bad = dataset::FormatMap(sound);
+    bad.replace(3 * 69, 2, "zz");   // the 70th number: row 1, column 5
+    EXPECT_FALSE(dataset::ParseMap(bad, &back, &error));
+    EXPECT_NE(error.find("row 1, column 5"), std::string::npos) << error;
+    EXPECT_FALSE(dataset::ParseMap("1 2 3\n", &back, &error));
+    EXPECT_NE(error.find("holds 3 numbers"), std::string::npos) << error;
+}
+
+} // namespace
+} // namespace dataset_test

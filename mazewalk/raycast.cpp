@@ -5,7 +5,8 @@
 // yzWalls.  Crossings are 16.16 fixed point; each walk fixes its step and
 // slope increment before it starts, so a pass is two bounds tests, one grid
 // read and two additions.  CastView turns the two hits of each of the 240
-// view columns into a ColumnRecord; RenderView draws the records and the face.
+// view columns into a ColumnRecord, with the walks inlined into its column
+// loop; RenderView draws the records and the face.
 //
 // Both walks stop as soon as the ray leaves the square 0..4096 on either
 // axis, which bounds every grid index to 0..4160, inside the 4225 bytes of a
@@ -59,21 +60,25 @@ int32_t Product32(int32_t line, WorldCoord origin, int32_t entry) {
 }
 #endif
 
-} // namespace
-
-uint8_t CastXWalls(WorldCoord x, WorldCoord y, Angle a) {
+// The walk across the x-lines from (x, y): the cell value of the first wall,
+// or 0 when the ray leaves the world first.  On a hit *line is the x of the
+// line and *cross the y of the crossing (16.16).  The grid and the two table
+// entries come in as arguments, so that the view's cast keeps them in
+// registers.
+[[gnu::always_inline]] inline uint8_t WalkXLines(const uint8_t* grid, int32_t tan, int32_t tanStep,
+                                                 bool towardMinusX, WorldCoord x, WorldCoord y,
+                                                 int32_t* line, int32_t* cross) {
     int32_t lineX = x & ~kCellMask;
-    int32_t inc = tanStepTable[a];
+    int32_t inc = tanStep;
     int32_t stepX;
-    if (a >= kAngle90 && a <= kAngle270) {          // toward -x: the line at or behind x
+    if (towardMinusX) {                 // the first line is at or behind x
         stepX = -kCellSize;
         inc = Neg32(inc);
-    } else {                                        // toward +x: the line strictly ahead
+    } else {                            // the first line is strictly ahead
         lineX += kCellSize;
         stepX = kCellSize;
     }
-    int32_t yy = Add32(ToFixed(y), Product32(lineX, x, tanTable[a]));
-    const uint8_t* const grid = xzWalls;
+    int32_t yy = Add32(ToFixed(y), Product32(lineX, x, tan));
     for (;;) {
         if (lineX < 0 || lineX > kWorldSize) return 0;
         if (yy < 0 || yy > kWorldFixed) return 0;
@@ -83,8 +88,8 @@ uint8_t CastXWalls(WorldCoord x, WorldCoord y, Angle a) {
 #endif
         const uint8_t cell = grid[index];
         if (cell != 0) {
-            xzHitX = static_cast<int16_t>(lineX);
-            xzHitY = yy;
+            *line = lineX;
+            *cross = yy;
             return cell;
         }
         lineX += stepX;
@@ -92,19 +97,22 @@ uint8_t CastXWalls(WorldCoord x, WorldCoord y, Angle a) {
     }
 }
 
-uint8_t CastYWalls(WorldCoord x, WorldCoord y, Angle a) {
+// The same across the y-lines: *line is the y of the line, *cross the x of
+// the crossing.
+[[gnu::always_inline]] inline uint8_t WalkYLines(const uint8_t* grid, int32_t cot, int32_t cotStep,
+                                                 bool towardMinusY, WorldCoord x, WorldCoord y,
+                                                 int32_t* line, int32_t* cross) {
     int32_t lineY = y & ~kCellMask;
-    int32_t inc = cotStepTable[a];
+    int32_t inc = cotStep;
     int32_t stepY;
-    if (a >= kAngle180) {                           // toward -y
+    if (towardMinusY) {
         stepY = -kCellSize;
         inc = Neg32(inc);
-    } else {                                        // toward +y
+    } else {
         lineY += kCellSize;
         stepY = kCellSize;
     }
-    int32_t xx = Add32(ToFixed(x), Product32(lineY, y, cotTable[a]));
-    const uint8_t* const grid = yzWalls;
+    int32_t xx = Add32(ToFixed(x), Product32(lineY, y, cot));
     for (;;) {
         if (lineY < 0 || lineY > kWorldSize) return 0;
         if (xx < 0 || xx > kWorldFixed) return 0;
@@ -114,8 +122,8 @@ uint8_t CastYWalls(WorldCoord x, WorldCoord y, Angle a) {
 #endif
         const uint8_t cell = grid[index];
         if (cell != 0) {
-            yzHitY = static_cast<int16_t>(lineY);
-            yzHitX = xx;
+            *line = lineY;
+            *cross = xx;
             return cell;
         }
         lineY += stepY;
@@ -123,65 +131,153 @@ uint8_t CastYWalls(WorldCoord x, WorldCoord y, Angle a) {
     }
 }
 
+bool TowardMinusX(int a) { return a >= kAngle90 && a <= kAngle270; }
+bool TowardMinusY(int a) { return a >= kAngle180; }
+
+// What the cast of one frame holds fixed, and what it gathers column by
+// column.
+struct ViewCast {
+    WorldCoord x, y;
+    const uint8_t* xz;
+    const uint8_t* yz;
+    const int32_t* tan;
+    const int32_t* tanStep;
+    const int32_t* cot;
+    const int32_t* cotStep;
+    const int32_t* sec;
+    const int32_t* csc;
+    const int32_t* fishEye;
+    int16_t farthest;
+};
+
+// Column c, casting along angle a: both walks (each unless it is skipped at
+// an axis angle), the nearer hit, its record.  Inlined with constant
+// directions into the runs of CastView.
+[[gnu::always_inline]] inline void CastColumn(ViewCast& v, int c, int a, bool minusX, bool minusY,
+                                              bool walkX, bool walkY) {
+    int32_t xLine = 0, xCross = 0, yLine = 0, yCross = 0;
+    uint8_t cellX = 0, cellY = 0;
+    if (walkX) cellX = WalkXLines(v.xz, v.tan[a], v.tanStep[a], minusX, v.x, v.y, &xLine, &xCross);
+    if (walkY) cellY = WalkYLines(v.yz, v.cot[a], v.cotStep[a], minusY, v.x, v.y, &yLine, &yCross);
+
+    // Length along the ray of each hit, and the texture column that the
+    // face shows there: flipped so that every face runs left to right as
+    // seen in the view.
+    int32_t distX = kNoWall, distY = kNoWall;
+    int16_t texX = 0, texY = 0;
+    if (cellX != 0) {
+        // Toward -x the line met may be the player's own, which is not
+        // flipped (distance 0).
+        distX = Product32(xLine, v.x, v.sec[a]) >> kSecShift;
+        texX = static_cast<int16_t>(((xCross >> 16) & kCellMask) ^ (minusX && xLine < v.x ? kCellMask : 0));
+    }
+    if (cellY != 0) {
+        // Toward +y the line met always lies beyond the player, so every
+        // such face is flipped.
+        distY = Product32(yLine, v.y, v.csc[a]) >> kSecShift;
+        texY = static_cast<int16_t>(((yCross >> 16) & kCellMask) ^ (minusY ? 0 : kCellMask));
+    }
+    // The nearer hit; on a tie the x-line hit stays.
+    const bool useY = distY < distX;
+    const int32_t dist = useY ? distY : distX;
+    const uint8_t cell = useY ? cellY : cellX;
+    const int16_t tex = useY ? texY : texX;
+
+    // Perpendicular distance, rounded to the nearest world unit.  A ray that
+    // left the world without meeting a wall (a map whose border is open)
+    // gets bitmap 0, texture column 0 and the farthest distance: DrawView
+    // shows ceiling and floor there.
+    int64_t d = (static_cast<int64_t>(dist) * v.fishEye[c] + kFishEyeHalf) >> kFishEyeShift;
+    if (d < kMinDistance) d = kMinDistance;
+    if (d > kMaxDistance || cell == 0) d = kMaxDistance;   // cell 0: whatever the tables hold
+    ColumnRecord& record = columnRecords[c];
+    record.bitmap = static_cast<int16_t>(cell & 63);
+    record.textureColumn = tex;
+    record.distance = static_cast<int16_t>(d);
+    if (d > v.farthest) v.farthest = static_cast<int16_t>(d);
+}
+
+// Columns c to c + n - 1, along angles a to a + n - 1, all strictly inside
+// one quadrant, so that both walks run and their directions are fixed.
+[[gnu::always_inline]] inline void CastRun(ViewCast& v, int c, int n, int a, bool minusX, bool minusY) {
+    for (int i = 0; i < n; ++i) CastColumn(v, c + i, a + i, minusX, minusY, true, true);
+}
+
+} // namespace
+
+uint8_t CastXWalls(WorldCoord x, WorldCoord y, Angle a) {
+    int32_t line, cross;
+    const uint8_t cell = WalkXLines(xzWalls, tanTable[a], tanStepTable[a], TowardMinusX(a), x, y, &line, &cross);
+    if (cell != 0) {
+        xzHitX = static_cast<int16_t>(line);
+        xzHitY = cross;
+    }
+    return cell;
+}
+
+uint8_t CastYWalls(WorldCoord x, WorldCoord y, Angle a) {
+    int32_t line, cross;
+    const uint8_t cell = WalkYLines(yzWalls, cotTable[a], cotStepTable[a], TowardMinusY(a), x, y, &line, &cross);
+    if (cell != 0) {
+        yzHitY = static_cast<int16_t>(line);
+        yzHitX = cross;
+    }
+    return cell;
+}
+
+namespace {
+
+// The hit globals as the casts of a whole view leave them: the hit of the
+// last column whose walk met a wall, found by casting again from the last
+// column backwards; `end` is the angle after the last column's.
+void SetLastHits(WorldCoord x, WorldCoord y, int end) {
+    bool xDone = false, yDone = false;
+    int a = end;
+    for (int c = kViewWidth - 1; c >= 0 && !(xDone && yDone); --c) {
+        if (--a < 0) a = kAngles - 1;
+        if (!xDone && a != kAngle90 && a != kAngle270) xDone = CastXWalls(x, y, static_cast<Angle>(a)) != 0;
+        if (!yDone && a != 0 && a != kAngle180) yDone = CastYWalls(x, y, static_cast<Angle>(a)) != 0;
+    }
+}
+
+} // namespace
+
+// Both walks of every column, as CastXWalls and CastYWalls run them; the hit
+// globals end the frame as if the two casts had been called column by
+// column.  The 240 angles of a view span less than a quadrant, so they fall
+// into at most two runs strictly inside a quadrant, where the directions of
+// both walks are fixed, and at most one axis angle, where one walk is
+// skipped.
 void CastView() {
-    const WorldCoord x = playerX;
-    const WorldCoord y = playerY;
+    ViewCast v{playerX, playerY, xzWalls, yzWalls, tanTable, tanStepTable, cotTable, cotStepTable,
+               secTable, cscTable, fishEyeTable, 0};
     int a = playerAngle - kViewWidth / 2;
     if (a < 0) a += kAngles;
-    int16_t farthest = 0;
-
-    for (int c = 0; c < kViewWidth; ++c) {
-        int32_t dist = kNoWall;
-        uint8_t cell = 0;
-        int16_t tex = 0;
-        bool hit = false;
-
-        if (a != kAngle90 && a != kAngle270) {
-            cell = CastXWalls(x, y, static_cast<Angle>(a));
-            if (cell != 0) {
-                hit = true;
-                tex = static_cast<int16_t>((xzHitY >> 16) & kCellMask);
-                if (xzHitX < x) tex = static_cast<int16_t>(kCellMask - tex);
-                dist = Product32(xzHitX, x, secTable[a]) >> kSecShift;
-            }
+    int c = 0;
+    while (c < kViewWidth) {
+        const int inQuadrant = a % kAngle90;
+        if (inQuadrant == 0) {
+            // 0 and 720 skip the y-walk, 360 and 1080 the x-walk.
+            const bool xAxis = a == 0 || a == kAngle180;
+            CastColumn(v, c, a, TowardMinusX(a), TowardMinusY(a), xAxis, !xAxis);
+            ++c;
+            if (++a == kAngles) a = 0;
+            continue;
         }
-        if (a != 0 && a != kAngle180) {
-            const uint8_t cell2 = CastYWalls(x, y, static_cast<Angle>(a));
-            if (cell2 != 0) {
-                hit = true;
-                int16_t tex2 = static_cast<int16_t>((yzHitX >> 16) & kCellMask);
-                if (yzHitY > y) tex2 = static_cast<int16_t>(kCellMask - tex2);
-                const int32_t dist2 = Product32(yzHitY, y, cscTable[a]) >> kSecShift;
-                if (dist2 < dist) {   // on a tie the x-line hit stays
-                    dist = dist2;
-                    cell = cell2;
-                    tex = tex2;
-                }
-            }
+        int n = kAngle90 - inQuadrant;
+        if (n > kViewWidth - c) n = kViewWidth - c;
+        switch (a / kAngle90) {
+        case 0: CastRun(v, c, n, a, false, false); break;
+        case 1: CastRun(v, c, n, a, true, false); break;
+        case 2: CastRun(v, c, n, a, true, true); break;
+        default: CastRun(v, c, n, a, false, true); break;
         }
-
-        ColumnRecord& record = columnRecords[c];
-        if (hit) {
-            // Perpendicular distance, rounded to the nearest world unit.
-            int64_t d = (static_cast<int64_t>(dist) * fishEyeTable[c] + kFishEyeHalf) >> kFishEyeShift;
-            if (d < kMinDistance) d = kMinDistance;
-            if (d > kMaxDistance) d = kMaxDistance;
-            record.bitmap = static_cast<int16_t>(cell & 63);
-            record.textureColumn = tex;
-            record.distance = static_cast<int16_t>(d);
-        } else {
-            // The ray left the world without meeting a wall (a map whose
-            // border is open): bitmap 0 shows ceiling and floor only, as far
-            // away as a wall can be.
-            record.bitmap = 0;
-            record.textureColumn = 0;
-            record.distance = kMaxDistance;
-        }
-        if (record.distance > farthest) farthest = record.distance;
-
-        if (++a == kAngles) a = 0;
+        c += n;
+        a += n;
+        if (a == kAngles) a = 0;
     }
-    maxDistance = farthest;
+    maxDistance = v.farthest;
+    SetLastHits(v.x, v.y, a);
 }
 
 void RenderView() {

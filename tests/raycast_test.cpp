@@ -20,6 +20,11 @@ using geo_test::GuardedGrids;
 
 constexpr double kPi = 3.14159265358979323846;
 
+struct Pose {
+    WorldCoord x, y;
+    Angle a;
+};
+
 class RayCast : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { geo_test::LoadBuildTables(); }
@@ -139,10 +144,6 @@ Expected RoomWall(double x, double y, int angle, int column) {
 
 TEST_F(RayCast, ViewColumnsSpanSixtyDegreesLeftToRight) {
     grids.Border(1);
-    struct Pose {
-        WorldCoord x, y;
-        Angle a;
-    };
     // Column 0 casts along a - 120 and column 239 along a + 119, wrapped:
     // with a = 0 these are 1320 and 119.
     const Pose poses[] = {{96, 96, 0},      {2000, 3000, 100},  {3500, 700, 1400},
@@ -166,6 +167,42 @@ TEST_F(RayCast, ViewColumnsSpanSixtyDegreesLeftToRight) {
             const double off = std::fabs(r.textureColumn + 0.5 - e.tex);
             ASSERT_LE(std::min(off, 64.0 - off), 1.5) << "expected about " << e.tex;
         }
+    }
+}
+
+TEST_F(RayCast, ViewLeavesTheHitsOfTheLastColumnsThatMetWalls) {
+    struct Case {
+        bool walled;   // a walled room: the last column hits on both families
+        Pose pose;
+    };
+    // In the open map the last columns meet walls on one family of lines
+    // only, or on none, so that the hits come from earlier columns.
+    const Case cases[] = {{false, {2048, 2048, 0}}, {false, {2048, 2048, 20}},
+                          {false, {1200, 600, 1300}}, {false, {2048, 2048, 700}},
+                          {true, {2000, 1000, 100}},  {true, {3000, 3000, 1000}}};
+    for (const Case& k : cases) {
+        GuardedGrids g;
+        g.Wall(40, 32, 9).Wall(20, 10, 4);
+        if (k.walled) g.Border(1);
+        const Pose& p = k.pose;
+        // The hits as the two casts leave them, called column by column.
+        xzHitX = yzHitY = -1;
+        xzHitY = yzHitX = -1;
+        for (int c = 0; c < 240; ++c) {
+            const int a = (p.a - 120 + c + 1440) % 1440;
+            if (a != 360 && a != 1080) CastXWalls(p.x, p.y, static_cast<Angle>(a));
+            if (a != 0 && a != 720) CastYWalls(p.x, p.y, static_cast<Angle>(a));
+        }
+        const int16_t hitX = xzHitX, hitY = yzHitY;
+        const int32_t crossY = xzHitY, crossX = yzHitX;
+        xzHitX = yzHitY = -1;
+        xzHitY = yzHitX = -1;
+        View(p.x, p.y, p.a);
+        SCOPED_TRACE(testing::Message() << "pose (" << p.x << ", " << p.y << ", " << p.a << ")");
+        EXPECT_EQ(xzHitX, hitX);
+        EXPECT_EQ(xzHitY, crossY);
+        EXPECT_EQ(yzHitY, hitY);
+        EXPECT_EQ(yzHitX, crossX);
     }
 }
 

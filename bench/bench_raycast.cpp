@@ -1,0 +1,218 @@
+// The 240-ray cast of one view (CastView: both grid walks of every column,
+// the distances, texture columns and records) against a floor measured in
+// the same run: the bare grid walks of the same 480 rays, which find the
+// first wall on each family of lines and record nothing.  Each iteration
+// takes the next pose of its map, times one CastView and then the bare
+// walks from the same pose with the steady clock.  Counters:
+//   ns_per_frame  CastView, nanoseconds per view (also the time column)
+//   floor_ns      the bare walks of the same rays, per view
+//   ratio         ns_per_frame / floor_ns (1 = no cost beyond the walks)
+//
+// Two maps, built here and loaded through LoadWorldMap: a maze of corridors
+// one cell wide (short rays) and an open room with only its border walled
+// (long rays).  The tables are the build's tables.dat.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "mazewalk/init.h"
+#include "mazewalk/mazewalk.h"
+#include "mazewalk/raycast.h"
+#include "mazewalk/tables.h"
+
+namespace {
+
+struct Pose {
+    WorldCoord x, y;
+    Angle a;
+};
+
+// ---- the floor: the walks alone ---------------------------------------------
+
+uint8_t WalkX(WorldCoord x, WorldCoord y, int a) {
+    int32_t lineX = x & ~63;
+    int32_t inc = tanStepTable[a];
+    int32_t step = 64;
+    if (a >= 360 && a <= 1080) {
+        step = -64;
+        inc = -inc;
+    } else {
+        lineX += 64;
+    }
+    int32_t yy = y * 65536 + static_cast<int16_t>(lineX - x) * tanTable[a];
+    const uint8_t* grid = xzWalls;
+    while (lineX >= 0 && lineX <= 4096 && yy >= 0 && yy <= 0x10000000) {
+        const uint8_t cell = grid[((yy >> 16) & ~63) + (lineX >> 6)];
+        if (cell != 0) return cell;
+        lineX += step;
+        yy += inc;
+    }
+    return 0;
+}
+
+uint8_t WalkY(WorldCoord x, WorldCoord y, int a) {
+    int32_t lineY = y & ~63;
+    int32_t inc = cotStepTable[a];
+    int32_t step = 64;
+    if (a >= 720) {
+        step = -64;
+        inc = -inc;
+    } else {
+        lineY += 64;
+    }
+    int32_t xx = x * 65536 + static_cast<int16_t>(lineY - y) * cotTable[a];
+    const uint8_t* grid = yzWalls;
+    while (lineY >= 0 && lineY <= 4096 && xx >= 0 && xx <= 0x10000000) {
+        const uint8_t cell = grid[lineY + (xx >> 22)];
+        if (cell != 0) return cell;
+        lineY += step;
+        xx += inc;
+    }
+    return 0;
+}
+
+uint32_t BareWalks(const Pose& p) {
+    uint32_t found = 0;
+    int a = p.a - 120;
+    if (a < 0) a += 1440;
+    for (int c = 0; c < 240; ++c) {
+        if (a != 360 && a != 1080) found += WalkX(p.x, p.y, a);
+        if (a != 0 && a != 720) found += WalkY(p.x, p.y, a);
+        if (++a == 1440) a = 0;
+    }
+    return found;
+}
+
+// ---- the maps -----------------------------------------------------------------
+
+using Cells = std::vector<uint8_t>;   // 64 x 64, cell (c, r) at 64 r + c
+
+// A maze: the cells with both coordinates odd are its rooms, joined by a
+// depth-first walk in a fixed pseudo-random order; walls take the values
+// 1 to 16 in turn.
+Cells Maze() {
+    Cells cells(4096);
+    for (int i = 0; i < 4096; ++i) cells[i] = static_cast<uint8_t>(1 + i % 16);
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    std::vector<int> stack = {64 * 1 + 1};
+    cells[64 + 1] = 0;
+    const int dc[4] = {2, -2, 0, 0};
+    const int dr[4] = {0, 0, 2, -2};
+    while (!stack.empty()) {
+        const int cur = stack.back();
+        const int c = cur % 64, r = cur / 64;
+        int options[4];
+        int n = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int nc = c + dc[k], nr = r + dr[k];
+            if (nc > 0 && nc < 63 && nr > 0 && nr < 63 && cells[64 * nr + nc] != 0) options[n++] = k;
+        }
+        if (n == 0) {
+            stack.pop_back();
+            continue;
+        }
+        const int k = options[next() % static_cast<uint32_t>(n)];
+        const int nc = c + dc[k], nr = r + dr[k];
+        cells[64 * (r + dr[k] / 2) + c + dc[k] / 2] = 0;
+        cells[64 * nr + nc] = 0;
+        stack.push_back(64 * nr + nc);
+    }
+    return cells;
+}
+
+Cells Room() {
+    Cells cells(4096, 0);
+    for (int i = 0; i < 64; ++i)
+        cells[i] = cells[64 * 63 + i] = cells[64 * i] = cells[64 * i + 63] = static_cast<uint8_t>(1 + i % 16);
+    return cells;
+}
+
+void LoadTables() {
+    if (sinTable != nullptr) return;
+    char here[4096];
+    if (getcwd(here, sizeof here) == nullptr || chdir(MAZEWALK_DATA_DIR) != 0) std::abort();
+    const int16_t ok = LoadTrigTables();
+    if (chdir(here) != 0 || ok != 1) {
+        std::fprintf(stderr, "bench_raycast: cannot load %s/tables.dat\n", MAZEWALK_DATA_DIR);
+        std::abort();
+    }
+}
+
+// Writes the cells as a map file and loads it.
+void LoadCells(const Cells& cells) {
+    const std::string path = "/tmp/bench_raycast_" + std::to_string(getpid()) + ".map";
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr) std::abort();
+    for (int i = 0; i < 4096; ++i) std::fprintf(f, "%x%c", cells[i], i % 64 == 63 ? '\n' : ' ');
+    std::fclose(f);
+    std::free(xzWalls);
+    std::free(yzWalls);
+    LoadWorldMap(path.c_str());
+    std::remove(path.c_str());
+}
+
+// Poses in open cells spread over the map, each facing another way.
+std::vector<Pose> Poses(const Cells& cells) {
+    std::vector<Pose> poses;
+    int k = 0;
+    for (int r = 1; r < 63; r += 8)
+        for (int c = 1; c < 63; c += 8) {
+            if (cells[64 * r + c] != 0) continue;
+            poses.push_back({static_cast<WorldCoord>(64 * c + 32), static_cast<WorldCoord>(64 * r + 20),
+                             static_cast<Angle>((k++ * 173) % 1440)});
+        }
+    return poses;
+}
+
+void CastAgainstFloor(benchmark::State& state, const Cells& cells) {
+    LoadTables();
+    LoadCells(cells);
+    const std::vector<Pose> poses = Poses(cells);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration castTime{}, floorTime{};
+    size_t i = 0;
+    for (auto _ : state) {
+        const Pose& p = poses[i];
+        if (++i == poses.size()) i = 0;
+        playerX = p.x;
+        playerY = p.y;
+        playerAngle = p.a;
+        const auto t0 = Clock::now();
+        CastView();
+        benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        benchmark::DoNotOptimize(BareWalks(p));
+        const auto t2 = Clock::now();
+        castTime += t1 - t0;
+        floorTime += t2 - t1;
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    const double frames = static_cast<double>(state.iterations());
+    const double castNs = std::chrono::duration<double, std::nano>(castTime).count() / frames;
+    const double floorNs = std::chrono::duration<double, std::nano>(floorTime).count() / frames;
+    state.counters["ns_per_frame"] = castNs;
+    state.counters["floor_ns"] = floorNs;
+    state.counters["ratio"] = castNs / floorNs;
+    state.counters["poses"] = static_cast<double>(poses.size());
+}
+
+void BM_CastViewMaze(benchmark::State& state) { CastAgainstFloor(state, Maze()); }
+void BM_CastViewRoom(benchmark::State& state) { CastAgainstFloor(state, Room()); }
+
+} // namespace
+
+BENCHMARK(BM_CastViewMaze)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CastViewRoom)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

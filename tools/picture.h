@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "tools/palette.h"
@@ -20,8 +22,19 @@ struct Picture {
     Picture() = default;
     Picture(int w, int h, uint8_t fill = 0)
         : width(w), height(h), pixels(static_cast<size_t>(w) * static_cast<size_t>(h), fill) {}
-    uint8_t& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
-    uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    uint8_t& At(int x, int y) { return pixels[Offset(x, y)]; }
+    uint8_t At(int x, int y) const { return pixels[Offset(x, y)]; }
+
+private:
+    size_t Offset(int x, int y) const {
+#ifndef NDEBUG
+        if (x < 0 || y < 0 || x >= width || y >= height) {
+            std::fprintf(stderr, "Picture::At(%d, %d) outside %dx%d\n", x, y, width, height);
+            std::abort();
+        }
+#endif
+        return static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x);
+    }
 };
 
 class ShadeMap {

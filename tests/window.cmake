@@ -12,16 +12,29 @@ if(MAZEWALK_HAS_WINDOW)
   find_package(X11)
   find_program(XVFB_RUN xvfb-run)
   if(X11_FOUND AND XVFB_RUN)
-    add_executable(window_x11_test window_x11_test.cpp window_support.cpp)
+    add_executable(window_x11_test
+      window_x11_test.cpp window_mazewalk_test.cpp window_support.cpp)
     target_link_libraries(window_x11_test PRIVATE X11::X11 PNG::PNG GTest::gtest GTest::gtest_main)
     target_compile_definitions(window_x11_test PRIVATE
       MAZEWALK_BIN_DIR="${MAZEWALK_BIN_DIR}"
       MAZEWALK_DATA_DIR="${MAZEWALK_DATA_DIR}"
       MAZEWALK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     add_dependencies(window_x11_test window_probe)
+    foreach(target mazewalk data_set data_tables)
+      if(TARGET ${target})
+        add_dependencies(window_x11_test ${target})
+      endif()
+    endforeach()
     add_test(NAME window_x11
              COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:window_x11_test>)
     set_tests_properties(window_x11 PROPERTIES TIMEOUT 300)
+    if(MAZEWALK_SANITIZE)
+      # The GL driver's allocations are reported as leaks of a module already
+      # unloaded, which no suppression can name: sanitizer builds show their
+      # windows through SDL's software renderer instead.
+      set_tests_properties(window_x11 PROPERTIES ENVIRONMENT
+        "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/window_lsan.supp:print_suppressions=0;SDL_RENDER_DRIVER=software;SDL_FRAMEBUFFER_ACCELERATION=0")
+    endif()
   else()
     message(WARNING "window tests on X left out: need the X11 headers and xvfb-run (xvfb)")
   endif()

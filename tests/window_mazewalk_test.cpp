@@ -1,0 +1,155 @@
+// mazewalk in a window on an X server (run under xvfb-run, 1280x1024): its
+// screenshot equals the headless one of the same key script, the window
+// shows the screen on a 4:3 picture, closing the window still gives the
+// report, and a recorded run with real key presses replays headless.
+//
+// The face beside the view changes every 37 timer ticks of real time, so
+// where a run may last two seconds or more its screen area is left out of
+// the comparisons.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "tests/window_support.h"
+
+namespace {
+
+using namespace wintest;
+
+const std::string kMazewalk = MAZEWALK_BIN_DIR "/mazewalk";
+const Rect kFace{266, 133, 50, 45};
+
+// Walks forward for ten frames, then turns right for six.
+const char kWalk[] = "0 48\n10 C8 4D\n16 CD\n";
+
+class MazewalkWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!HaveDisplay()) GTEST_SKIP() << "no X display (these tests run under xvfb-run)";
+        if (!FileExists(kMazewalk)) GTEST_SKIP() << kMazewalk << " is not built";
+        ASSERT_FALSE(dir.path().empty());
+        // The data set, linked into a directory of the test's own, where
+        // the window's F12 screenshots land too.
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(MAZEWALK_DATA_DIR, error))
+            std::filesystem::create_symlink(entry.path(), dir.File(entry.path().filename()), error);
+        ASSERT_TRUE(FileExists(dir.File("world.map"))) << "no data set in " MAZEWALK_DATA_DIR;
+    }
+
+    Env Video(const char* video, std::vector<std::pair<std::string, std::string>> settings) const {
+        Env env;
+        env.set = std::move(settings);
+        env.set.emplace_back("MAZEWALK_VIDEO", video);
+        env.unset = {"MAZEWALK_KEYS", "MAZEWALK_SCREENSHOT", "MAZEWALK_RECORD", "MAZEWALK_FPS"};
+        return env;
+    }
+
+    ScratchDir dir;
+};
+
+Image Png(const std::string& path) {
+    Image image;
+    std::string error;
+    EXPECT_TRUE(ReadPng(path, &image, &error)) << error;
+    return image;
+}
+
+std::string ReportLine(const std::string& out, const std::string& start) {
+    const size_t at = out.find(start);
+    return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
+}
+
+TEST_F(MazewalkWindow, ScreenshotEqualsTheHeadlessOne) {
+    WriteFile(dir.File("walk.keys"), std::string(kWalk) + "17 01 81\n");
+    const Result window =
+        RunProgram({kMazewalk}, Video("window", {{"MAZEWALK_FPS", "0"},
+                                                 {"MAZEWALK_KEYS", dir.File("walk.keys")},
+                                                 {"MAZEWALK_SCREENSHOT", dir.File("window.png")}}),
+                   dir.path());
+    const Result headless =
+        RunProgram({kMazewalk}, Video("headless", {{"MAZEWALK_KEYS", dir.File("walk.keys")},
+                                                   {"MAZEWALK_SCREENSHOT", dir.File("headless.png")}}),
+                   dir.path());
+    ASSERT_EQ(window.status, 0) << window.err;
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    EXPECT_EQ(window.err, "");
+    EXPECT_EQ(ReportLine(window.out, "Frames:"), ReportLine(headless.out, "Frames:"));
+    EXPECT_NE(ReportLine(window.out, "Frames:"), "");
+    const std::string picture = ReadFile(dir.File("window.png"));
+    ASSERT_FALSE(picture.empty());
+    if (window.seconds < 1.5 && headless.seconds < 1.5) {
+        EXPECT_TRUE(picture == ReadFile(dir.File("headless.png"))) << "the screenshots differ";
+    } else {
+        const Image a = Png(dir.File("window.png"));
+        const Image b = Png(dir.File("headless.png"));
+        EXPECT_EQ(Agreement(a, {0, 0, a.width, a.height}, b, 0, kFace), 1.0);
+    }
+}
+
+TEST_F(MazewalkWindow, WindowShowsTheScreenAt4x3AndClosingStillReports) {
+    WriteFile(dir.File("walk.keys"), kWalk);
+    Child mazewalk({kMazewalk}, Video("window", {{"MAZEWALK_FPS", "0"},
+                                                 {"MAZEWALK_KEYS", dir.File("walk.keys")},
+                                                 {"MAZEWALK_SCREENSHOT", dir.File("end.png")}}),
+                   dir.path());
+    const unsigned long window = FindWindow(mazewalk);
+    ASSERT_NE(window, 0u) << mazewalk.Err();
+    Image capture;
+    ASSERT_TRUE(CaptureSettled(window, dir.File("capture.png"), 960, 720, &capture));
+    ASSERT_TRUE(SendKeys(window, "key F12"));
+    for (int i = 0; i < 200 && !FileExists(dir.File("mazewalk0001.png")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const Image screen = Png(dir.File("mazewalk0001.png"));
+    ASSERT_EQ(screen.width, 320);
+    ASSERT_EQ(screen.height, 200);
+    EXPECT_GE(Agreement(capture, {0, 0, 960, 720}, screen, 4, kFace), 0.998);
+
+    ASSERT_TRUE(ResizeWindow(window, 1000, 800));
+    ASSERT_TRUE(CaptureSettled(window, dir.File("capture.png"), 1000, 800, &capture));
+    const Rect place{20, 40, 960, 720};
+    EXPECT_TRUE(BlackOutside(capture, place));
+    EXPECT_GE(Agreement(capture, place, screen, 4, kFace), 0.998);
+
+    ASSERT_TRUE(RequestClose(window));
+    ASSERT_EQ(mazewalk.Wait(20), 0) << mazewalk.Err();
+    EXPECT_NE(ReportLine(mazewalk.Out(), "Frames:"), "") << mazewalk.Out();
+    const Image end = Png(dir.File("end.png"));
+    EXPECT_EQ(Agreement(end, {0, 0, 320, 200}, screen, 0, kFace), 1.0);
+}
+
+TEST_F(MazewalkWindow, RecordedRunWithRealKeysReplaysHeadless) {
+    const auto start = std::chrono::steady_clock::now();
+    Child mazewalk({kMazewalk}, Video("window", {{"MAZEWALK_RECORD", dir.File("run.keys")},
+                                                 {"MAZEWALK_SCREENSHOT", dir.File("window.png")}}),
+                   dir.path());
+    const unsigned long window = FindWindow(mazewalk);
+    ASSERT_NE(window, 0u) << mazewalk.Err();
+    ASSERT_TRUE(SendKeys(window, "keydown Up sleep 0.4 keyup Up key Left Left keydown KP_Add "
+                                 "sleep 0.1 keyup KP_Add keydown KP_Right sleep 0.2 "
+                                 "keyup KP_Right key Escape"));
+    ASSERT_EQ(mazewalk.Wait(20), 0) << mazewalk.Err();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const std::string recording = ReadFile(dir.File("run.keys"));
+    EXPECT_NE(recording.find("E0 48"), std::string::npos) << recording;
+    EXPECT_NE(recording.find("4E"), std::string::npos) << recording;
+
+    const Result replay =
+        RunProgram({kMazewalk}, Video("headless", {{"MAZEWALK_KEYS", dir.File("run.keys")},
+                                                   {"MAZEWALK_SCREENSHOT", dir.File("replay.png")}}),
+                   dir.path());
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(ReportLine(replay.out, "Frames:"), ReportLine(mazewalk.Out(), "Frames:"));
+    const Image a = Png(dir.File("window.png"));
+    const Image b = Png(dir.File("replay.png"));
+    ASSERT_EQ(a.width, 320);
+    EXPECT_EQ(Agreement(a, {0, 0, 320, 200}, b, 0, kFace), 1.0);
+    if (seconds < 1.5) {
+        EXPECT_TRUE(ReadFile(dir.File("window.png")) == ReadFile(dir.File("replay.png")))
+            << "the screenshots differ";
+    }
+}
+
+} // namespace

@@ -11,6 +11,11 @@
 // Two maps, built here and loaded through LoadWorldMap: a maze of corridors
 // one cell wide (short rays) and an open room with only its border walled
 // (long rays).  The tables are the build's tables.dat.
+//
+// Instructions per view: valgrind --tool=callgrind bench_raycast
+// --benchmark_filter=Maze --benchmark_min_time=0.05; CastView() inclusive
+// over its call count, and for the floor the self count of CastAgainstFloor
+// (the bare walks are inlined there, with the loop's few instructions).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>

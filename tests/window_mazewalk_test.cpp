@@ -29,6 +29,7 @@ class MazewalkWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!HaveDisplay()) GTEST_SKIP() << "no X display (these tests run under xvfb-run)";
+        ASSERT_EQ(MissingXTool(), "") << "is not installed (scripts/bootstrap.sh installs it)";
         if (!FileExists(kMazewalk)) GTEST_SKIP() << kMazewalk << " is not built";
         ASSERT_FALSE(dir.path().empty());
         // The data set, linked into a directory of the test's own, where

@@ -257,6 +257,15 @@ bool HaveDisplay() {
     return display != nullptr && display[0] != '\0';
 }
 
+std::string MissingXTool() {
+    for (const char* tool : {"xdotool", "import"}) {
+        int status = 0;
+        Shell(std::string("command -v ") + tool + " >/dev/null 2>&1", &status);
+        if (status != 0) return tool;
+    }
+    return "";
+}
+
 unsigned long FindWindow(Child& child, double seconds) {
     const auto start = Clock::now();
     while (child.Running() && SecondsSince(start) < seconds) {

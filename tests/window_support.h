@@ -115,6 +115,9 @@ std::string OutputLine(const std::string& out, const std::string& name);
 
 bool HaveDisplay();
 
+// The first of xdotool and import (ImageMagick) that is not installed, or "".
+std::string MissingXTool();
+
 // The visible window of the child, waiting for it to appear (0 on timeout or
 // when the child ends first).
 unsigned long FindWindow(Child& child, double seconds = 20);

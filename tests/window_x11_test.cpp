@@ -32,6 +32,7 @@ class WindowRun : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!HaveDisplay()) GTEST_SKIP() << "no X display (these tests run under xvfb-run)";
+        ASSERT_EQ(MissingXTool(), "") << "is not installed (scripts/bootstrap.sh installs it)";
         ASSERT_FALSE(dir.path().empty());
     }
 

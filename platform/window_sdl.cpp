@@ -220,17 +220,20 @@ bool SdlWindow::UpdateSource(const ScreenView& screen) {
         colour[i] = 0xFF000000u;
         if (i < screen.colours) {
             const uint8_t* c = screen.palette[i];
-            colour[i] |= static_cast<uint32_t>(c[0]) << 16 | static_cast<uint32_t>(c[1]) << 8 | c[2];
+            colour[i] |= static_cast<uint32_t>(c[0]) << 16 | static_cast<uint32_t>(c[1]) << 8 |
+                         static_cast<uint32_t>(c[2]);
         }
     }
     void* memory = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(source_, nullptr, &memory, &pitch) != 0) return false;
+    const size_t width = static_cast<size_t>(screen.width);
     for (int y = 0; y < screen.height; ++y) {
-        const uint8_t* in = screen.pixels + static_cast<size_t>(y) * static_cast<size_t>(screen.width);
+        const size_t row = static_cast<size_t>(y);
+        const uint8_t* in = screen.pixels + row * width;
         uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(memory) +
-                                                    static_cast<size_t>(y) * static_cast<size_t>(pitch));
-        for (int x = 0; x < screen.width; ++x) out[x] = colour[in[x]];
+                                                    row * static_cast<size_t>(pitch));
+        for (size_t x = 0; x < width; ++x) out[x] = colour[in[x]];
     }
     SDL_UnlockTexture(source_);
     return true;

@@ -281,7 +281,8 @@ unsigned long FindWindow(Child& child, double seconds) {
 
 bool CaptureWindow(unsigned long window, const std::string& path, Image* image) {
     int status = 0;
-    Shell("import -window " + std::to_string(window) + " png:" + path + " 2>/dev/null", &status);
+    Shell("timeout 20 import -window " + std::to_string(window) + " png:" + path + " 2>/dev/null",
+          &status);
     std::string error;
     return status == 0 && ReadPng(path, image, &error);
 }
@@ -307,14 +308,15 @@ bool CaptureSettled(unsigned long window, const std::string& path, int width, in
 
 bool SendKeys(unsigned long window, const std::string& words) {
     int status = 0;
-    Shell("xdotool windowfocus --sync " + std::to_string(window) + " " + words + " 2>&1", &status);
+    Shell("timeout 20 xdotool windowfocus --sync " + std::to_string(window) + " " + words + " 2>&1",
+          &status);
     return status == 0;
 }
 
 bool ResizeWindow(unsigned long window, int width, int height) {
     int status = 0;
     // At the screen's corner, so that all of it can be captured.
-    Shell("xdotool windowmove " + std::to_string(window) + " 0 0 windowsize " +
+    Shell("timeout 20 xdotool windowmove " + std::to_string(window) + " 0 0 windowsize " +
               std::to_string(window) + " " + std::to_string(width) + " " +
               std::to_string(height) + " 2>&1",
           &status);

@@ -8,7 +8,7 @@ packages=(
   cmake g++ make pkg-config git
   libpng-dev libsdl2-dev libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth imagemagick python3-pil strace
+  xvfb xauth xdotool imagemagick python3-pil strace
 )
 
 missing=()

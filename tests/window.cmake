@@ -14,7 +14,8 @@ if(MAZEWALK_HAS_WINDOW)
   if(X11_FOUND AND XVFB_RUN)
     add_executable(window_x11_test
       window_x11_test.cpp window_mazewalk_test.cpp window_support.cpp)
-    target_link_libraries(window_x11_test PRIVATE X11::X11 PNG::PNG GTest::gtest GTest::gtest_main)
+    target_link_libraries(window_x11_test PRIVATE test_support X11::X11 PNG::PNG
+                          GTest::gtest GTest::gtest_main)
     target_compile_definitions(window_x11_test PRIVATE
       MAZEWALK_BIN_DIR="${MAZEWALK_BIN_DIR}"
       MAZEWALK_DATA_DIR="${MAZEWALK_DATA_DIR}"

@@ -40,23 +40,8 @@ protected:
         ASSERT_TRUE(FileExists(dir.File("world.map"))) << "no data set in " MAZEWALK_DATA_DIR;
     }
 
-    Env Video(const char* video, std::vector<std::pair<std::string, std::string>> settings) const {
-        Env env;
-        env.set = std::move(settings);
-        env.set.emplace_back("MAZEWALK_VIDEO", video);
-        env.unset = {"MAZEWALK_KEYS", "MAZEWALK_SCREENSHOT", "MAZEWALK_RECORD", "MAZEWALK_FPS"};
-        return env;
-    }
-
     ScratchDir dir;
 };
-
-Image Png(const std::string& path) {
-    Image image;
-    std::string error;
-    EXPECT_TRUE(ReadPng(path, &image, &error)) << error;
-    return image;
-}
 
 std::string ReportLine(const std::string& out, const std::string& start) {
     const size_t at = out.find(start);
@@ -66,12 +51,12 @@ std::string ReportLine(const std::string& out, const std::string& start) {
 TEST_F(MazewalkWindow, ScreenshotEqualsTheHeadlessOne) {
     WriteFile(dir.File("walk.keys"), std::string(kWalk) + "17 01 81\n");
     const Result window =
-        RunProgram({kMazewalk}, Video("window", {{"MAZEWALK_FPS", "0"},
+        RunProgram({kMazewalk}, VideoEnv("window", {{"MAZEWALK_FPS", "0"},
                                                  {"MAZEWALK_KEYS", dir.File("walk.keys")},
                                                  {"MAZEWALK_SCREENSHOT", dir.File("window.png")}}),
                    dir.path());
     const Result headless =
-        RunProgram({kMazewalk}, Video("headless", {{"MAZEWALK_KEYS", dir.File("walk.keys")},
+        RunProgram({kMazewalk}, VideoEnv("headless", {{"MAZEWALK_KEYS", dir.File("walk.keys")},
                                                    {"MAZEWALK_SCREENSHOT", dir.File("headless.png")}}),
                    dir.path());
     ASSERT_EQ(window.status, 0) << window.err;
@@ -92,7 +77,7 @@ TEST_F(MazewalkWindow, ScreenshotEqualsTheHeadlessOne) {
 
 TEST_F(MazewalkWindow, WindowShowsTheScreenAt4x3AndClosingStillReports) {
     WriteFile(dir.File("walk.keys"), kWalk);
-    Child mazewalk({kMazewalk}, Video("window", {{"MAZEWALK_FPS", "0"},
+    Child mazewalk({kMazewalk}, VideoEnv("window", {{"MAZEWALK_FPS", "0"},
                                                  {"MAZEWALK_KEYS", dir.File("walk.keys")},
                                                  {"MAZEWALK_SCREENSHOT", dir.File("end.png")}}),
                    dir.path());
@@ -123,7 +108,7 @@ TEST_F(MazewalkWindow, WindowShowsTheScreenAt4x3AndClosingStillReports) {
 
 TEST_F(MazewalkWindow, RecordedRunWithRealKeysReplaysHeadless) {
     const auto start = std::chrono::steady_clock::now();
-    Child mazewalk({kMazewalk}, Video("window", {{"MAZEWALK_RECORD", dir.File("run.keys")},
+    Child mazewalk({kMazewalk}, VideoEnv("window", {{"MAZEWALK_RECORD", dir.File("run.keys")},
                                                  {"MAZEWALK_SCREENSHOT", dir.File("window.png")}}),
                    dir.path());
     const unsigned long window = FindWindow(mazewalk);
@@ -138,7 +123,7 @@ TEST_F(MazewalkWindow, RecordedRunWithRealKeysReplaysHeadless) {
     EXPECT_NE(recording.find("4E"), std::string::npos) << recording;
 
     const Result replay =
-        RunProgram({kMazewalk}, Video("headless", {{"MAZEWALK_KEYS", dir.File("run.keys")},
+        RunProgram({kMazewalk}, VideoEnv("headless", {{"MAZEWALK_KEYS", dir.File("run.keys")},
                                                    {"MAZEWALK_SCREENSHOT", dir.File("replay.png")}}),
                    dir.path());
     ASSERT_EQ(replay.status, 0) << replay.err;

@@ -2,24 +2,18 @@
 
 #include "tests/window_support.h"
 
+// gtest before Xlib, whose macros (None, Bool, ...) would break it.
+#include <gtest/gtest.h>
 #include <X11/Xlib.h>
-#include <fcntl.h>
 #include <png.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <thread>
-
-extern char** environ;
 
 namespace wintest {
 
@@ -29,30 +23,11 @@ double SecondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// ---- files ------------------------------------------------------------------
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-bool FileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-
-ScratchDir::ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "wintest-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+Env VideoEnv(const char* video, std::vector<std::pair<std::string, std::string>> settings) {
+    Env env;
+    env.set = std::move(settings);
+    env.set.emplace_back("MAZEWALK_VIDEO", video);
+    return env;
 }
 
 // ---- images -----------------------------------------------------------------
@@ -75,6 +50,13 @@ bool ReadPng(const std::string& path, Image* image, std::string* error) {
         return false;
     }
     return true;
+}
+
+Image Png(const std::string& path) {
+    Image image;
+    std::string error;
+    EXPECT_TRUE(ReadPng(path, &image, &error)) << error;
+    return image;
 }
 
 Rect LitBounds(const Image& image, int threshold) {
@@ -129,116 +111,7 @@ bool BlackOutside(const Image& capture, const Rect& place) {
     return true;
 }
 
-// ---- processes --------------------------------------------------------------
-
-namespace {
-int serial = 0;
-}
-
-Child::Child(const std::vector<std::string>& argv, const Env& env, const std::string& cwd) {
-    const std::string base = cwd + "/child" + std::to_string(++serial) + "-" +
-                             std::to_string(::getpid());
-    outPath_ = base + ".out";
-    errPath_ = base + ".err";
-
-    // Everything the child needs is built before the fork.
-    std::vector<std::string> entries;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        bool drop = false;
-        for (const auto& u : env.unset) drop = drop || u == name;
-        for (const auto& s : env.set) drop = drop || s.first == name;
-        if (!drop) entries.push_back(entry);
-    }
-    for (const auto& s : env.set) entries.push_back(s.first + "=" + s.second);
-    std::vector<char*> envp;
-    for (auto& e : entries) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> args = argv;
-    std::vector<char*> argp;
-    for (auto& a : args) argp.push_back(a.data());
-    argp.push_back(nullptr);
-
-    const int out = ::open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int in = ::open("/dev/null", O_RDONLY);
-    if (out < 0 || err < 0 || in < 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-        ::setpgid(0, 0);
-        if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-        ::dup2(in, 0);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        ::execve(argp[0], argp.data(), envp.data());
-        ::_exit(127);
-    }
-    ::close(out);
-    ::close(err);
-    ::close(in);
-}
-
-Child::~Child() {
-    if (pid_ > 0 && status_ == -2) Wait(0);
-}
-
-bool Child::Running() {
-    if (pid_ <= 0 || status_ != -2) return false;
-    int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return false;
-    }
-    return true;
-}
-
-int Child::Wait(double seconds) {
-    if (pid_ <= 0) return -1;
-    const auto start = Clock::now();
-    while (Running()) {
-        if (SecondsSince(start) >= seconds) {
-            ::kill(-pid_, SIGKILL);
-            ::kill(pid_, SIGKILL);
-            int status = 0;
-            ::waitpid(pid_, &status, 0);
-            status_ = -1;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return status_;
-}
-
-std::string Child::Out() const { return ReadFile(outPath_); }
-std::string Child::Err() const { return ReadFile(errPath_); }
-
-Result RunProgram(const std::vector<std::string>& argv, const Env& env, const std::string& cwd,
-           double timeoutSeconds) {
-    const auto start = Clock::now();
-    Child child(argv, env, cwd);
-    Result r;
-    r.status = child.Wait(timeoutSeconds);
-    r.seconds = SecondsSince(start);
-    r.out = child.Out();
-    r.err = child.Err();
-    return r;
-}
-
-std::string Shell(const std::string& command, int* status) {
-    std::string out;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        if (status != nullptr) *status = -1;
-        return out;
-    }
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int s = ::pclose(pipe);
-    if (status != nullptr) *status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return out;
-}
+// ---- output -----------------------------------------------------------------
 
 std::string OutputLine(const std::string& out, const std::string& name) {
     std::istringstream lines(out);
@@ -251,6 +124,17 @@ std::string OutputLine(const std::string& out, const std::string& name) {
 }
 
 // ---- the X server -----------------------------------------------------------
+
+namespace {
+
+// Runs a command line; returns its standard output, *status its exit status.
+std::string Shell(const std::string& command, int* status = nullptr) {
+    const test_support::ProcessResult r = test_support::Shell(command);
+    if (status != nullptr) *status = r.status;
+    return r.out;
+}
+
+} // namespace
 
 bool HaveDisplay() {
     const char* display = std::getenv("DISPLAY");

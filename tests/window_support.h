@@ -1,37 +1,30 @@
-// Helpers of the window tests: programs run as child processes with a chosen
-// environment, the X server reached through xdotool and ImageMagick's import
-// (window lookup, key presses, resizing, captures) and Xlib (a close request
-// as a window manager sends it), PNG files read back as RGB.
+// Helpers of the window tests: programs run with a chosen video setting
+// (through test_support's child processes), the X server reached through
+// xdotool and ImageMagick's import (window lookup, key presses, resizing,
+// captures) and Xlib (a close request as a window manager sends it), PNG
+// files read back as RGB.
 #pragma once
-
-#include <sys/types.h>
 
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "tests/test_support.h"
+
 namespace wintest {
 
-// ---- files ------------------------------------------------------------------
+using test_support::Child;
+using test_support::Env;
+using test_support::FileExists;
+using test_support::ReadFile;
+using test_support::RunProgram;
+using test_support::ScratchDir;
+using test_support::WriteFile;
+using Result = test_support::ProcessResult;
 
-std::string ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const std::string& text);
-bool FileExists(const std::string& path);
-
-// A directory of its own for one test, removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+// The environment of a run with MAZEWALK_VIDEO=`video` and `settings`.
+Env VideoEnv(const char* video, std::vector<std::pair<std::string, std::string>> settings);
 
 // ---- images -----------------------------------------------------------------
 
@@ -44,6 +37,9 @@ struct Image {
 
 // Any PNG (indexed or not) as 8-bit RGB; false with *error set on failure.
 bool ReadPng(const std::string& path, Image* image, std::string* error);
+
+// The same as a failure of the current test when it cannot be read.
+Image Png(const std::string& path);
 
 struct Rect {
     int x, y, w, h;
@@ -64,49 +60,7 @@ double Agreement(const Image& capture, const Rect& place, const Image& screen, i
 // True when every capture pixel outside `place` is black.
 bool BlackOutside(const Image& capture, const Rect& place);
 
-// ---- processes --------------------------------------------------------------
-
-struct Env {
-    std::vector<std::pair<std::string, std::string>> set;   // added or replaced
-    std::vector<std::string> unset;
-};
-
-class Child {
-public:
-    // Starts argv[0] (a path) in directory cwd; its standard output and error
-    // go to files read by Out() and Err() once it has ended.
-    Child(const std::vector<std::string>& argv, const Env& env, const std::string& cwd);
-    ~Child();
-    Child(const Child&) = delete;
-    Child& operator=(const Child&) = delete;
-
-    bool started() const { return pid_ > 0; }
-    pid_t pid() const { return pid_; }
-    bool Running();
-    // Waits up to `seconds`; kills it when it has not ended by then.  Returns
-    // the exit status, or -1 when it was killed or died of a signal.
-    int Wait(double seconds);
-    std::string Out() const;
-    std::string Err() const;
-
-private:
-    pid_t pid_ = -1;
-    int status_ = -2;               // -2: not reaped yet
-    std::string outPath_, errPath_;
-};
-
-struct Result {
-    int status = -1;
-    std::string out, err;
-    double seconds = 0;             // wall time from start to end
-};
-
-Result RunProgram(const std::vector<std::string>& argv, const Env& env, const std::string& cwd,
-           double timeoutSeconds = 60);
-
-// Runs a shell command line; returns its standard output, *status its exit
-// status.
-std::string Shell(const std::string& command, int* status = nullptr);
+// ---- output -----------------------------------------------------------------
 
 // The value of a "name value" line of a program's output ("" when absent).
 std::string OutputLine(const std::string& out, const std::string& name);

@@ -37,16 +37,10 @@ protected:
     }
 
     Env Window(std::vector<std::pair<std::string, std::string>> settings) const {
-        Env env;
-        env.set = std::move(settings);
-        env.set.emplace_back("MAZEWALK_VIDEO", "window");
-        env.unset = {"MAZEWALK_KEYS", "MAZEWALK_SCREENSHOT", "MAZEWALK_RECORD", "MAZEWALK_FPS"};
-        return env;
+        return VideoEnv("window", std::move(settings));
     }
     Env Headless(std::vector<std::pair<std::string, std::string>> settings) const {
-        Env env = Window(std::move(settings));
-        env.set.back().second = "headless";
-        return env;
+        return VideoEnv("headless", std::move(settings));
     }
 
     // Waits for a file that the window writes by itself.
@@ -58,13 +52,6 @@ protected:
 
     ScratchDir dir;
 };
-
-Image Png(const std::string& path) {
-    Image image;
-    std::string error;
-    EXPECT_TRUE(ReadPng(path, &image, &error)) << error;
-    return image;
-}
 
 TEST_F(WindowRun, ScreenshotOfAWindowRunEqualsTheHeadlessOne) {
     WriteFile(dir.File("run.keys"), std::string(kMoves) + "25 01 81\n");

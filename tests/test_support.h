@@ -1,0 +1,143 @@
+// Helpers that the tests of every area share: scratch directories, whole
+// files read and written, programs (and pieces of this process) run as child
+// processes with their exit status and output streams captured, and indexed
+// PNG screenshots read back.  Each area's own fixtures build on these.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace test_support {
+
+using Bytes = std::vector<uint8_t>;
+
+// ---- files ------------------------------------------------------------------
+
+// The whole file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+Bytes ReadBytes(const std::string& path);
+
+// Writes the file anew; throws std::runtime_error when it cannot.
+void WriteFile(const std::string& path, std::string_view bytes);
+void WriteFile(const std::string& path, const Bytes& bytes);
+
+bool FileExists(const std::string& path);
+
+// A fresh directory under the temporary directory, named after the test
+// program and unique to this process, removed with everything in it.
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    bool ok() const { return !path_.empty(); }
+    const std::string& path() const { return path_; }   // "" when it could not be made
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Works in another directory for its lifetime, then returns.
+class ScopedCwd {
+public:
+    explicit ScopedCwd(const std::string& dir);
+    ~ScopedCwd();
+    ScopedCwd(const ScopedCwd&) = delete;
+    ScopedCwd& operator=(const ScopedCwd&) = delete;
+
+    bool entered() const { return entered_; }
+
+private:
+    std::string saved_;
+    bool entered_ = false;
+};
+
+// ---- processes --------------------------------------------------------------
+
+// The environment of a child: this process's, always without any MAZEWALK_
+// variable (the machine's settings are each test's own choice), less
+// `unset`, with `set` added.
+struct Env {
+    std::vector<std::pair<std::string, std::string>> set;
+    std::vector<std::string> unset;
+};
+
+struct ProcessResult {
+    bool exited = false;   // ended by exit, not by a signal or a timeout
+    int status = -1;       // its exit status; -1 when it did not exit
+    std::string out;       // what it wrote to standard output
+    std::string err;       // and to standard error
+    double seconds = 0;    // wall time from start to end
+};
+
+// Time limit of a run: a child still running then is killed.
+constexpr double kRunSeconds = 120;
+
+// A program running in a process group of its own, standard input from
+// /dev/null, standard output and error captured in files of its own.
+class Child {
+public:
+    // Starts argv[0] (a path, or a name looked up in PATH) in directory cwd
+    // ("": this process's).
+    Child(const std::vector<std::string>& argv, const Env& env, const std::string& cwd = "");
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+    bool Running();
+    // Waits up to `seconds`; kills it when it has not ended by then.  Returns
+    // the exit status, or -1 when it was killed or died of a signal.
+    int Wait(double seconds);
+    std::string Out() const;
+    std::string Err() const;
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -2;      // -2: not reaped yet
+    std::string outPath_, errPath_;
+};
+
+// Runs a program to its end (see Child).
+ProcessResult RunProgram(const std::vector<std::string>& argv, const Env& env = {},
+                         const std::string& cwd = "", double timeoutSeconds = kRunSeconds);
+
+// Runs a command line through /bin/sh (see RunProgram).
+ProcessResult Shell(const std::string& command, const std::string& cwd = "");
+
+// Runs body in a child process of this one, its standard output and error
+// captured; a body that returns ends the child with status 0.
+ProcessResult RunInChild(const std::function<void()>& body);
+
+// ---- pictures -----------------------------------------------------------------
+
+// A PNG of one byte a pixel, as libpng stores it: 8-bit indexed or grey.
+struct IndexedPng {
+    int width = 0, height = 0;
+    int bitDepth = 0;
+    int colourType = -1;   // libpng's PNG_COLOR_TYPE_*
+    struct Colour {
+        uint8_t red, green, blue;
+    };
+    std::vector<Colour> palette;   // empty without a PLTE chunk
+    Bytes pixels;                  // rows of `width` bytes
+
+    bool Indexed8() const;         // 8-bit palette indices
+    uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// False, with *error set when given, when the file cannot be read or its
+// rows are not one byte a pixel.
+bool ReadIndexedPng(const std::string& path, IndexedPng* png, std::string* error = nullptr);
+
+} // namespace test_support

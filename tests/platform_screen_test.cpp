@@ -9,9 +9,7 @@
 
 #include <algorithm>
 #include <array>
-#include <csetjmp>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,51 +20,14 @@
 
 namespace {
 
-struct Png {
+struct Png : test_support::IndexedPng {
     bool ok = false;
     std::string error;
-    uint32_t width = 0, height = 0;
-    int bitDepth = 0, colourType = -1;
-    std::vector<png_color> palette;
-    std::vector<uint8_t> pixels;   // rows of `width` bytes
 };
 
 Png ReadPng(const std::string& path) {
     Png result;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        result.error = "cannot open " + path;
-        return result;
-    }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
-        result.ok = false;
-        result.error = "libpng cannot read " + path;
-        return result;
-    }
-    png_init_io(png, file);
-    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    result.width = png_get_image_width(png, info);
-    result.height = png_get_image_height(png, info);
-    result.bitDepth = png_get_bit_depth(png, info);
-    result.colourType = png_get_color_type(png, info);
-    png_colorp entries = nullptr;
-    int count = 0;
-    if (png_get_PLTE(png, info, &entries, &count) != 0) result.palette.assign(entries, entries + count);
-    png_bytepp rows = png_get_rows(png, info);
-    const size_t rowBytes = png_get_rowbytes(png, info);
-    if (rowBytes == result.width) {
-        for (uint32_t y = 0; y < result.height; ++y)
-            result.pixels.insert(result.pixels.end(), rows[y], rows[y] + rowBytes);
-        result.ok = true;
-    } else {
-        result.error = "unexpected row size";
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
+    result.ok = test_support::ReadIndexedPng(path, &result, &result.error);
     return result;
 }
 
@@ -91,7 +52,7 @@ void ExpectMode13hShot(const std::string& path) {
     ASSERT_EQ(shot.palette.size(), 256u);
     int wrong = 0;
     for (int i = 0; i < 256 && wrong < 5; ++i) {
-        const png_color c = shot.palette[i];
+        const auto& c = shot.palette[i];
         const int got[3] = {c.red, c.green, c.blue};
         for (int k = 0; k < 3; ++k) {
             if (got[k] != Expanded(plat::DacComponent(i, k))) {
@@ -118,7 +79,7 @@ void ExpectMode12hShot(const std::string& path) {
     EXPECT_EQ(shot.colourType, PNG_COLOR_TYPE_PALETTE);
     ASSERT_EQ(shot.palette.size(), 16u);
     for (int i = 0; i < 16; ++i) {
-        const png_color c = shot.palette[i];
+        const auto& c = shot.palette[i];
         EXPECT_EQ(c.red, kStandardColours[i][0]) << "colour " << i;
         EXPECT_EQ(c.green, kStandardColours[i][1]) << "colour " << i;
         EXPECT_EQ(c.blue, kStandardColours[i][2]) << "colour " << i;

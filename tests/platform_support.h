@@ -1,27 +1,22 @@
 // Helpers shared by the stand-in PC's tests and their probe program: the
 // known screen and DAC contents that the probe draws and the tests read
-// back, scratch directories, files, and running the probe as a child
-// process with a chosen environment.
+// back, and running the probe as a child process with a chosen environment
+// (scratch directories, files and processes from test_support).
 #pragma once
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <spawn.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-extern char** environ;
+#include "tests/test_support.h"
 
 namespace plat {
+
+using test_support::ReadFile;
+using test_support::ScratchDir;
+using test_support::WriteFile;
+using ChildResult = test_support::ProcessResult;
 
 // Mode 13h test picture: every palette index occurs.
 inline uint8_t Mode13hPixel(int x, int y) { return static_cast<uint8_t>((x * 7 + y * 13) & 0xFF); }
@@ -40,86 +35,16 @@ inline uint8_t DacComponent(int i, int k) {
     }
 }
 
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void WriteFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
-
-// A directory of its own for one test, removed with everything in it.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plat-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    bool ok() const { return !path_.empty(); }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-struct ChildResult {
-    int status = -1;        // exit status, or -1 when it did not exit normally
-    std::string out, err;
-};
-
 using Env = std::vector<std::pair<std::string, std::string>>;
 
-// Runs `program` with `args`, in an environment that is this process's with
-// every MAZEWALK_ variable removed and `env` added; standard output and
-// error are captured through files in `scratch`.
+// Runs `program` with `args` in the scratch directory, in an environment
+// that is this process's with every MAZEWALK_ variable removed and `env`
+// added.
 inline ChildResult RunChild(const std::string& program, const std::vector<std::string>& args,
                             const Env& env, const ScratchDir& scratch) {
-    std::vector<std::string> envText;
-    for (char** e = environ; *e != nullptr; ++e) {
-        if (std::strncmp(*e, "MAZEWALK_", 9) != 0) envText.emplace_back(*e);
-    }
-    for (const auto& [name, value] : env) envText.push_back(name + "=" + value);
-    std::vector<char*> envp;
-    for (std::string& s : envText) envp.push_back(s.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> argText{program};
-    argText.insert(argText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& s : argText) argv.push_back(s.data());
-    argv.push_back(nullptr);
-
-    const std::string outPath = scratch.File("child.out");
-    const std::string errPath = scratch.File("child.err");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-
-    ChildResult result;
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        result.err = std::string("cannot start ") + program + ": " + std::strerror(spawned);
-        return result;
-    }
-    int wstatus = 0;
-    if (::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-    result.out = ReadFile(outPath);
-    result.err = ReadFile(errPath);
-    return result;
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return test_support::RunProgram(argv, {env, {}}, scratch.path());
 }
 
 } // namespace plat

@@ -22,7 +22,6 @@ using pictures_test::PcxFile;
 using pictures_test::RunInChild;
 using pictures_test::ScratchDir;
 using pictures_test::WriteFile;
-using pictures_test::WriteText;
 
 // ---- TransposeBitmap --------------------------------------------------
 
@@ -153,7 +152,7 @@ protected:
 
 TEST_F(LoadBitmapsTest, LoadsTheWholeSet) {
     // A nineteenth name that could never be loaded (too long) is not read.
-    WriteText("bitmaps.def", Definitions() + "\n" + std::string(200, 'x') + "\n");
+    WriteFile("bitmaps.def", Definitions() + "\n" + std::string(200, 'x') + "\n");
     LoadBitmaps("bitmaps.def");
 
     Bytes dac;
@@ -187,7 +186,7 @@ TEST_F(LoadBitmapsTest, RepeatedWallNamesGetCopiesOfTheirOwn) {
     std::string text = "colours back wall3";
     for (int n = 2; n <= 15; ++n) text += " " + (n == 9 ? longName : "wall" + std::to_string(n));
     text += " wall3";
-    WriteText("bitmaps.def", text);
+    WriteFile("bitmaps.def", text);
     LoadBitmaps("bitmaps.def");
     EXPECT_NE(wallBitmaps[1], wallBitmaps[16]);
     EXPECT_EQ(Bytes(wallBitmaps[1], wallBitmaps[1] + 4096), Columns(Wall(3)));
@@ -220,7 +219,7 @@ TEST_F(LoadBitmapsTest, PicturesThatDoNotLoadAreSkippedQuietly) {
     for (const Case& c : cases) {
         SetUp();
         c.prepare();
-        WriteText("bitmaps.def", Definitions());
+        WriteFile("bitmaps.def", Definitions());
         const auto r = RunInChild([] { LoadBitmaps("bitmaps.def"); });
         EXPECT_EQ(r.status, 0) << c.what;
         EXPECT_EQ(r.out + r.err, "") << c.what;
@@ -249,7 +248,7 @@ TEST_F(LoadBitmapsTest, PaletteThatDoesNotOpenKeepsTheModeColours) {
         const auto c = pc::DacRegister(i);
         before.insert(before.end(), c.begin(), c.end());
     }
-    WriteText("bitmaps.def", Definitions("nosuchpalette"));
+    WriteFile("bitmaps.def", Definitions("nosuchpalette"));
     LoadBitmaps("bitmaps.def");
     Bytes after;
     for (int i = 0; i < 256; ++i) {
@@ -281,19 +280,19 @@ TEST_F(LoadBitmapsTest, FatalMessagesStreamsAndStatus) {
         // ReadPcx's allocation of the first wall succeeds, its transpose's fails.
         {"no memory to transpose", [] { pictures_test::FailAllocation(4096, 1); },
          "\nUnable to transpose bitmap: wall1.pcx\n", ""},
-        {"only 17 names", [] { WriteText("bitmaps.def", "colours back wall1 wall2 wall3 wall4 "
+        {"only 17 names", [] { WriteFile("bitmaps.def", "colours back wall1 wall2 wall3 wall4 "
                                                          "wall5 wall6 wall7 wall8 wall9 wall10 "
                                                          "wall11 wall12 wall13 wall14 wall15\n"); },
          "\nToo few names (17 of 18) in bitmaps.def\n", ""},
-        {"empty definition file", [] { WriteText("bitmaps.def", " \n\t\n"); },
+        {"empty definition file", [] { WriteFile("bitmaps.def", " \n\t\n"); },
          "\nToo few names (0 of 18) in bitmaps.def\n", ""},
         {"a name of 76 characters",
-         [] { WriteText("bitmaps.def", "colours " + std::string(76, 'b') + " wall1\n"); },
+         [] { WriteFile("bitmaps.def", "colours " + std::string(76, 'b') + " wall1\n"); },
          "\nName longer than 75 characters in bitmaps.def\n", ""},
     };
     for (const Case& c : cases) {
         SetUp();
-        WriteText("bitmaps.def", Definitions());
+        WriteFile("bitmaps.def", Definitions());
         const auto r = RunInChild([&c] {
             c.prepare();
             LoadBitmaps("bitmaps.def");

@@ -224,7 +224,7 @@ TEST_F(ReadPcxTest, ImageMagickPicturesDecodeToTheirIndices) {
         std::remove("magick.pcx");
         const std::string command = "convert source.ppm -type Palette magick.pcx";
         ASSERT_EQ(std::system(command.c_str()), 0) << "ImageMagick must be installed: " << command;
-        const Bytes file = pictures_test::ReadFile("magick.pcx");
+        const Bytes file = pictures_test::ReadBytes("magick.pcx");
         ASSERT_GT(file.size(), 128u + 769u);
         ASSERT_EQ(file[3], 8) << "8 bits per pixel";
         ASSERT_EQ(file[65], 1) << "one plane";

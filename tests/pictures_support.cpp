@@ -2,49 +2,14 @@
 
 #include "tests/pictures_support.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "pcxformat/pcxformat.h"
 
 namespace pictures_test {
 
-ScratchDir::ScratchDir() {
-    previous_ = std::filesystem::current_path().string();
-    std::string pattern = (std::filesystem::temp_directory_path() / "pics-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    std::filesystem::current_path(path_);
-}
-
-ScratchDir::~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(path_, ignored);
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-void WriteText(const std::string& path, const std::string& text) {
-    WriteFile(path, Bytes(text.begin(), text.end()));
-}
-
-Bytes ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+ScratchDir::ScratchDir() : cwd_(path()) {
+    if (!cwd_.entered()) throw std::runtime_error("cannot work in a scratch directory");
 }
 
 Bytes PcxHeader(uint16_t xmin, uint16_t ymin, uint16_t xmax, uint16_t ymax) {
@@ -83,38 +48,6 @@ Bytes DistinctTrailer() {
         t[3 * i + 2] = static_cast<uint8_t>((i * 7) & 0xFF);
     }
     return t;
-}
-
-ChildResult RunInChild(const std::function<void()>& fn) {
-    char outName[] = "/tmp/pics-child-out-XXXXXX";
-    char errName[] = "/tmp/pics-child-err-XXXXXX";
-    const int outFd = mkstemp(outName);
-    const int errFd = mkstemp(errName);
-    if (outFd < 0 || errFd < 0) throw std::runtime_error("mkstemp failed");
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
-    if (pid == 0) {
-        dup2(outFd, 1);
-        dup2(errFd, 2);
-        fn();
-        std::exit(0);
-    }
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    close(outFd);
-    close(errFd);
-    ChildResult r;
-    r.exited = WIFEXITED(wstatus);
-    r.status = r.exited ? WEXITSTATUS(wstatus) : -1;
-    const Bytes out = ReadFile(outName);
-    const Bytes err = ReadFile(errName);
-    r.out.assign(out.begin(), out.end());
-    r.err.assign(err.begin(), err.end());
-    unlink(outName);
-    unlink(errName);
-    return r;
 }
 
 namespace {

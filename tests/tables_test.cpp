@@ -68,20 +68,17 @@ class TablesFile : public ::testing::Test {
 protected:
     void SetUp() override {
         FreeTrigTables();
-        dir_ = geo_test::ScratchDir();
+        dir_ = scratch_.path();
         ASSERT_FALSE(dir_.empty());
     }
-    void TearDown() override {
-        std::remove((dir_ + "/tables.dat").c_str());
-        rmdir(dir_.c_str());
-        FreeTrigTables();
-    }
+    void TearDown() override { FreeTrigTables(); }
     int16_t LoadFrom(const std::string& bytes) {
         geo_test::WriteFile(dir_ + "/tables.dat", bytes);
         ScopedCwd cwd(dir_);
         EXPECT_TRUE(cwd.entered());
         return LoadTrigTables();
     }
+    geo_test::ScratchDir scratch_;
     std::string dir_;
 };
 

@@ -20,15 +20,11 @@ namespace {
 class WorldMap : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = geo_test::ScratchDir();
+        dir_ = scratch_.path();
         ASSERT_FALSE(dir_.empty());
         path_ = dir_ + "/world.map";
     }
-    void TearDown() override {
-        FreeGrids();
-        std::remove(path_.c_str());
-        rmdir(dir_.c_str());
-    }
+    void TearDown() override { FreeGrids(); }
     static void FreeGrids() {
         std::free(xzWalls);
         std::free(yzWalls);
@@ -67,6 +63,7 @@ protected:
         return n;
     }
 
+    geo_test::ScratchDir scratch_;
     std::string dir_;
     std::string path_;
 };
@@ -198,7 +195,7 @@ TEST_F(WorldMap, RefusesAValueThatNamesNoBitmap) {
         text += " zz";
         geo_test::WriteFile(path_, text);
         const geo_test::ChildResult r = geo_test::RunInChild([&] { LoadWorldMap(path_.c_str()); });
-        EXPECT_EQ(r.exitCode, 1) << c.token;
+        EXPECT_EQ(r.status, 1) << c.token;
         EXPECT_EQ(r.out, "\nMap error: value " + std::string(c.shown) + " at column 5, row 2 file " +
                              path_ + "\n")
             << c.token;
@@ -209,7 +206,7 @@ TEST_F(WorldMap, RefusesAValueThatNamesNoBitmap) {
 TEST_F(WorldMap, MissingFileFailsItsAssertion) {
     const geo_test::ChildResult r =
         geo_test::RunInChild([&] { LoadWorldMap((dir_ + "/no-such.map").c_str()); });
-    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("Assertion failed: f!=NULL, file INIT, line 154\n", 0), 0u) << r.err;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <sstream>
 
 #include "tests/dataset_support.h"
 #include "tools/maze.h"
@@ -124,7 +125,7 @@ void ExpectWalkable(const Grid& g) {
 
 TEST(DataSetMap, TheShippedMapIsWalkable) {
     int lines = 0, perLine = 0;
-    const Grid g = ReadGrid(ReadText(DataDir() + "/world.map"), &lines, &perLine);
+    const Grid g = ReadGrid(ReadFile(DataDir() + "/world.map"), &lines, &perLine);
     EXPECT_EQ(lines, 64);
     EXPECT_EQ(perLine, 64);
     ExpectWalkable(g);
@@ -132,7 +133,7 @@ TEST(DataSetMap, TheShippedMapIsWalkable) {
 
 TEST(DataSetMap, TheShippedMapIsTheDefaultSeedsMaze) {
     int lines = 0, perLine = 0;
-    const Grid shipped = ReadGrid(ReadText(DataDir() + "/world.map"), &lines, &perLine);
+    const Grid shipped = ReadGrid(ReadFile(DataDir() + "/world.map"), &lines, &perLine);
     EXPECT_EQ(shipped, ToGrid(dataset::GenerateMaze(dataset::kDefaultSeed)));
 }
 

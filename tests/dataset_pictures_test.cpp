@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "tests/dataset_support.h"
 #include "tools/art.h"
@@ -83,7 +85,7 @@ TEST(DataSetPictures, PillowDecodesTheIndicesAndPaletteWritten) {
     {
         std::ofstream(scratch.File("dump.py")) << script;
     }
-    std::string command = "/usr/bin/python3 '" + scratch.File("dump.py") + "' '" + DataDir() + "' '" + scratch.dir() + "'";
+    std::string command = "/usr/bin/python3 '" + scratch.File("dump.py") + "' '" + DataDir() + "' '" + scratch.path() + "'";
     for (const Expected& e : ExpectedPictures()) command += " " + e.file;
     const Result r = Shell(command, scratch);
     ASSERT_EQ(r.status, 0) << r.err;
@@ -227,7 +229,7 @@ TEST(DataSetPictures, BackdropFramesTheViewAndTheFace) {
 }
 
 TEST(DataSetDefinitions, NameThePaletteTheBackdropAndSixteenWallsOfTheRightSizes) {
-    std::istringstream def(ReadText(DataDir() + "/bitmaps.def"));
+    std::istringstream def(ReadFile(DataDir() + "/bitmaps.def"));
     std::vector<std::string> names;
     for (std::string n; def >> n;) names.push_back(n);
     ASSERT_EQ(names.size(), 18u);

@@ -1,78 +1,30 @@
-// Helpers for the data set's tests: scratch folders, running commands and
-// capturing their output, reading files, decoding the set's PCX files with
-// the project's run-length reader.
+// Helpers for the data set's tests: commands run in a scratch folder,
+// decoding the set's PCX files with the project's run-length reader, the
+// set's file names.  Scratch folders, files and processes come from
+// test_support.
 #pragma once
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "pcxformat/pcxformat.h"
+#include "tests/test_support.h"
 
 namespace dataset_test {
 
 namespace fs = std::filesystem;
 
-// A folder under the temporary directory, removed with everything in it.
-class Scratch {
-public:
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "dataset-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir_ = pattern;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
+using test_support::ReadBytes;
+using test_support::ReadFile;
+using Scratch = test_support::ScratchDir;
+using Result = test_support::ProcessResult;
 
-    const std::string& dir() const { return dir_; }
-    std::string File(const std::string& name) const { return dir_ + "/" + name; }
-
-private:
-    std::string dir_;
-};
-
-inline std::vector<uint8_t> ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct Result {
-    int status = -1;
-    std::string out;   // standard output
-    std::string err;   // standard error
-};
-
-// Runs a shell command with its standard output and error captured through
-// files in `scratch`.
+// Runs a shell command in `scratch` with its standard output and error
+// captured.
 inline Result Shell(const std::string& command, const Scratch& scratch) {
-    const std::string out = scratch.File("cmd.out"), err = scratch.File("cmd.err");
-    const int raw = std::system((command + " > '" + out + "' 2> '" + err + "'").c_str());
-    Result r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = ReadText(out);
-    r.err = ReadText(err);
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return r;
+    return test_support::Shell(command, scratch.path());
 }
 
 // A PCX file of the set taken apart: the header, the pixels decoded row by

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 #include "tests/dataset_support.h"
@@ -22,12 +23,12 @@ std::map<std::string, std::vector<uint8_t>> Files(const std::string& dir) {
 
 TEST(DataSetTool, TwoRunsWriteByteIdenticalFilesAndTheBuildWroteTheSame) {
     Scratch a, b;
-    const Result ra = Shell("'" + kTool + "' --out '" + a.dir() + "'", a);
-    const Result rb = Shell("'" + kTool + "' --out '" + b.dir() + "'", b);
+    const Result ra = Shell("'" + kTool + "' --out '" + a.path() + "'", a);
+    const Result rb = Shell("'" + kTool + "' --out '" + b.path() + "'", b);
     ASSERT_EQ(ra.status, 0) << ra.err;
     ASSERT_EQ(rb.status, 0) << rb.err;
     EXPECT_EQ(ra.out + ra.err, "");
-    const auto first = Files(a.dir()), second = Files(b.dir());
+    const auto first = Files(a.path()), second = Files(b.path());
     EXPECT_EQ(first.size(), 25u);   // palette, backdrop, 5 faces, 16 walls, map, definitions
     EXPECT_TRUE(first == second);
     auto built = Files(DataDir());
@@ -40,9 +41,9 @@ TEST(DataSetTool, TwoRunsWriteByteIdenticalFilesAndTheBuildWroteTheSame) {
 
 TEST(DataSetTool, AnotherSeedChangesTheMapAndNothingElse) {
     Scratch a, b;
-    ASSERT_EQ(Shell("'" + kTool + "' --out '" + a.dir() + "' --seed 1", a).status, 0);
-    ASSERT_EQ(Shell("'" + kTool + "' --seed 99 --out '" + b.dir() + "'", b).status, 0);
-    const auto one = Files(a.dir()), other = Files(b.dir());
+    ASSERT_EQ(Shell("'" + kTool + "' --out '" + a.path() + "' --seed 1", a).status, 0);
+    ASSERT_EQ(Shell("'" + kTool + "' --seed 99 --out '" + b.path() + "'", b).status, 0);
+    const auto one = Files(a.path()), other = Files(b.path());
     ASSERT_EQ(one.size(), other.size());
     for (const auto& [name, bytes] : one) {
         SCOPED_TRACE(name);
@@ -64,13 +65,13 @@ TEST(DataSetTool, RefusesABadCommandLine) {
     const Case cases[] = {
         {"", 2, "no --out"},
         {"--out", 2, "--out needs a value"},
-        {"--out '" + s.dir() + "' --seed", 2, "--seed needs a value"},
-        {"--out '" + s.dir() + "' --seed x1", 2, "bad seed \"x1\""},
-        {"--out '" + s.dir() + "' --seed -1", 2, "bad seed"},
-        {"--out '" + s.dir() + "' --seed 4294967296", 2, "bad seed"},
-        {"--out '" + s.dir() + "' --colour", 2, "unknown argument \"--colour\""},
-        {"--out '" + s.dir() + "' --check x", 2, "do not go together"},
-        {"--out '" + s.dir() + "/missing'", 1, "cannot create"},
+        {"--out '" + s.path() + "' --seed", 2, "--seed needs a value"},
+        {"--out '" + s.path() + "' --seed x1", 2, "bad seed \"x1\""},
+        {"--out '" + s.path() + "' --seed -1", 2, "bad seed"},
+        {"--out '" + s.path() + "' --seed 4294967296", 2, "bad seed"},
+        {"--out '" + s.path() + "' --colour", 2, "unknown argument \"--colour\""},
+        {"--out '" + s.path() + "' --check x", 2, "do not go together"},
+        {"--out '" + s.path() + "/missing'", 1, "cannot create"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -80,7 +81,7 @@ TEST(DataSetTool, RefusesABadCommandLine) {
     }
     EXPECT_FALSE(fs::exists(s.File("palette.pal")));   // nothing written by a refused run
     // The largest seed is a seed.
-    EXPECT_EQ(Shell("'" + kTool + "' --out '" + s.dir() + "' --seed 4294967295", s).status, 0);
+    EXPECT_EQ(Shell("'" + kTool + "' --out '" + s.path() + "' --seed 4294967295", s).status, 0);
 }
 
 TEST(DataSetTool, ChecksAHandWrittenMap) {
@@ -90,7 +91,7 @@ TEST(DataSetTool, ChecksAHandWrittenMap) {
     EXPECT_NE(sound.out.find("world.map: sound"), std::string::npos) << sound.out;
 
     // The shipped map with its start cell's neighbour walled up.
-    std::string text = ReadText(DataDir() + "/world.map");
+    std::string text = ReadFile(DataDir() + "/world.map");
     text.replace(3 * 64 + 3 * 2, 2, "03");   // row 1, column 2
     std::ofstream(s.File("near.map")) << text;
     const Result near = Shell("'" + kTool + "' --check '" + s.File("near.map") + "'", s);

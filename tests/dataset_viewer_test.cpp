@@ -3,7 +3,8 @@
 // between the ceiling and floor colours.
 
 #include <gtest/gtest.h>
-#include <png.h>
+
+#include <fstream>
 
 #include "tests/dataset_support.h"
 #include "tools/art.h"
@@ -12,35 +13,11 @@
 namespace dataset_test {
 namespace {
 
-struct Screen {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
+using Screen = test_support::IndexedPng;
 
 // The screenshot: an 8-bit indexed PNG whose pixels are palette indices.
 bool ReadScreenshot(const std::string& path, Screen* s) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    const bool indexed = png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8;
-    s->width = static_cast<int>(png_get_image_width(png, info));
-    s->height = static_cast<int>(png_get_image_height(png, info));
-    png_bytepp rows = png_get_rows(png, info);
-    s->pixels.resize(static_cast<size_t>(s->width) * static_cast<size_t>(s->height));
-    for (int y = 0; y < s->height; ++y)
-        std::copy(rows[y], rows[y] + s->width, s->pixels.begin() + static_cast<long>(y) * s->width);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return indexed;
+    return test_support::ReadIndexedPng(path, s) && s->Indexed8();
 }
 
 TEST(DataSetViewer, LoadsTheSetWithoutAMessageAndShowsIt) {
@@ -48,10 +25,10 @@ TEST(DataSetViewer, LoadsTheSetWithoutAMessageAndShowsIt) {
     for (const auto& entry : fs::directory_iterator(DataDir()))
         fs::copy_file(entry.path(), s.File(entry.path().filename().string()));
     std::ofstream(s.File("keys.txt")) << "";   // the first frame, from the start, then Esc
-    const Result r = Shell("cd '" + s.dir() +
-                               "' && env -u MAZEWALK_RECORD -u MAZEWALK_FPS MAZEWALK_VIDEO=headless "
-                               "MAZEWALK_KEYS=keys.txt MAZEWALK_SCREENSHOT=shot.png '" MAZEWALK_BIN_DIR "/mazewalk'",
-                           s);
+    const Result r = test_support::RunProgram(
+        {MAZEWALK_BIN_DIR "/mazewalk"},
+        {{{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_KEYS", "keys.txt"}, {"MAZEWALK_SCREENSHOT", "shot.png"}}, {}},
+        s.path());
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     for (const char* message : {"Couldn't", "PCX error", "Unable", "Assertion", "world.map"})

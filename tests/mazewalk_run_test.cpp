@@ -224,7 +224,7 @@ TEST(MazewalkRun, WithoutTablesNoOtherFileIsOpened) {
     const std::string trace = data.File("trace.txt");
     const Outcome run = RunMazewalk(data, "", false, trace);
     EXPECT_EQ(run.status, 1);
-    const std::string opened = mazewalk_test::ReadText(trace);
+    const std::string opened = mazewalk_test::ReadFile(trace);
     EXPECT_NE(opened.find("\"tables.dat\""), std::string::npos) << opened;
     for (const char* name : {"bitmaps.def", "world.map", "colours.pal", ".pcx"})
         EXPECT_EQ(opened.find(name), std::string::npos) << name << " was opened";

@@ -3,36 +3,21 @@
 // key script; then its output streams, exit status and screenshot.
 #pragma once
 
-#include <png.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "pcxformat/pcxformat.h"
+#include "tests/test_support.h"
 
 namespace mazewalk_test {
 
 namespace fs = std::filesystem;
 
-inline std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-inline void WriteText(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
+using test_support::ReadFile;
+using test_support::WriteFile;
 
 // An 8-bit PCX picture of width x height from pixel(x, y), with a 768-byte
 // palette trailer.
@@ -55,7 +40,7 @@ void WritePcx(const std::string& path, int width, int height, Pixel pixel) {
     }
     bytes += static_cast<char>(12);
     for (int i = 0; i < 768; ++i) bytes += static_cast<char>(i / 3);
-    WriteText(path, bytes);
+    WriteFile(path, bytes);
 }
 
 // A 64x64 cell grid, border cells walls of value 1.
@@ -89,9 +74,7 @@ constexpr uint8_t kFaceColour = 200;   // face i is 200 + i
 class DataSet {
 public:
     DataSet(const Cells& cells, Texels texels) {
-        std::string pattern = (fs::temp_directory_path() / "mazewalk-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        dir_ = pattern;
+        if (!scratch_.ok()) std::abort();
         fs::copy_file(std::string(MAZEWALK_DATA_DIR) + "/tables.dat", File("tables.dat"));
         std::string map;
         for (int r = 0; r < 64; ++r) {
@@ -102,13 +85,13 @@ public:
             }
             map += '\n';
         }
-        WriteText(File("world.map"), map);
+        WriteFile(File("world.map"), map);
         std::string def = "colours back";
         for (int n = 1; n <= 16; ++n) def += " w" + std::to_string(n);
-        WriteText(File("bitmaps.def"), def + "\n");
+        WriteFile(File("bitmaps.def"), def + "\n");
         std::string palette(1024, '\0');
         for (int i = 0; i < 768; ++i) palette[i] = static_cast<char>((i * 7) & 63);
-        WriteText(File("colours.pal"), palette);
+        WriteFile(File("colours.pal"), palette);
         WritePcx(File("back.pcx"), 320, 200, [](int, int) { return kBackdropColour; });
         for (int i = 0; i < 5; ++i)
             WritePcx(File("face" + std::to_string(i) + ".pcx"), 50, 45,
@@ -118,75 +101,39 @@ public:
                 return static_cast<uint8_t>(texels == Texels::kRows ? 64 + y : 128 + x);
             });
     }
-    ~DataSet() {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-    DataSet(const DataSet&) = delete;
-    DataSet& operator=(const DataSet&) = delete;
-
-    std::string File(const std::string& name) const { return dir_ + "/" + name; }
-    const std::string& dir() const { return dir_; }
+    std::string File(const std::string& name) const { return scratch_.File(name); }
+    const std::string& dir() const { return scratch_.path(); }
 
 private:
-    std::string dir_;
+    test_support::ScratchDir scratch_;
 };
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;   // the screenshot's palette indices
+struct Outcome : test_support::ProcessResult {
+    test_support::IndexedPng shot;   // the screenshot's palette indices
     bool screenshot = false;
 
-    uint8_t Pixel(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    uint8_t Pixel(int x, int y) const { return shot.At(x, y); }
     // View column c, view row r (the view sits at column 20, row 40).
     uint8_t View(int c, int r) const { return Pixel(20 + c, 40 + r); }
 };
 
-inline bool ReadPng(const std::string& path, Outcome* run) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-    run->width = static_cast<int>(png_get_image_width(png, info));
-    run->height = static_cast<int>(png_get_image_height(png, info));
-    png_bytepp rows = png_get_rows(png, info);
-    run->pixels.resize(static_cast<size_t>(run->width) * run->height);
-    for (int y = 0; y < run->height; ++y)
-        std::copy(rows[y], rows[y] + run->width, run->pixels.begin() + static_cast<long>(y) * run->width);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return true;
-}
-
 // Runs mazewalk headless in the data set with the key script (none when
 // empty and `noScript`), under strace when `traceFile` is given.
 inline Outcome RunMazewalk(const DataSet& data, const std::string& keys, bool noScript = false,
-                       const std::string& traceFile = "") {
+                           const std::string& traceFile = "") {
     const std::string shot = data.File("shot.png");
     std::remove(shot.c_str());
-    std::string command = "cd '" + data.dir() + "' && env -u MAZEWALK_KEYS -u MAZEWALK_RECORD " +
-                          "-u MAZEWALK_FPS MAZEWALK_VIDEO=headless MAZEWALK_SCREENSHOT=shot.png ";
+    test_support::Env env{{{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_SCREENSHOT", "shot.png"}}, {}};
     if (!noScript) {
-        WriteText(data.File("keys.txt"), keys);
-        command += "MAZEWALK_KEYS=keys.txt ";
+        WriteFile(data.File("keys.txt"), keys);
+        env.set.emplace_back("MAZEWALK_KEYS", "keys.txt");
     }
-    if (!traceFile.empty()) command += "strace -f -qq -e trace=open,openat -o '" + traceFile + "' ";
-    command += std::string("'") + MAZEWALK_BIN_DIR + "/mazewalk' > out.txt 2> err.txt";
+    std::vector<std::string> argv;
+    if (!traceFile.empty()) argv = {"strace", "-f", "-qq", "-e", "trace=open,openat", "-o", traceFile};
+    argv.push_back(std::string(MAZEWALK_BIN_DIR) + "/mazewalk");
     Outcome run;
-    const int raw = std::system(command.c_str());
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = ReadText(data.File("out.txt"));
-    run.err = ReadText(data.File("err.txt"));
-    run.screenshot = ReadPng(shot, &run);
+    static_cast<test_support::ProcessResult&>(run) = test_support::RunProgram(argv, env, data.dir());
+    run.screenshot = test_support::ReadIndexedPng(shot, &run.shot);
     return run;
 }
 

@@ -3,52 +3,22 @@
 // the program whose block allocations fail on request).
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
+
+#include "tests/test_support.h"
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// Runs `program` with the machine's settings cleared and `environment`
-// (NAME=value ...) added.
-Outcome RunProgram(const std::string& program, const std::string& environment = "") {
-    // Named per process: tests of several builds may run at once.
-    const std::string stem = testing::TempDir() + "/copybench-" + std::to_string(getpid());
-    const std::string out = stem + ".out";
-    const std::string err = stem + ".err";
-    const std::string command =
-        "env -u MAZEWALK_VIDEO -u MAZEWALK_KEYS -u MAZEWALK_SCREENSHOT -u MAZEWALK_RECORD "
-        "-u MAZEWALK_FPS " + environment + " '" + program + "' >'" + out + "' 2>'" + err + "'";
-    Outcome outcome;
-    const int raw = std::system(command.c_str());
-    if (raw != -1 && WIFEXITED(raw)) outcome.status = WEXITSTATUS(raw);
-    outcome.out = Slurp(out);
-    outcome.err = Slurp(err);
-    return outcome;
-}
+using test_support::RunProgram;
+using Outcome = test_support::ProcessResult;
 
 const std::string kProgram = std::string(MAZEWALK_BIN_DIR) + "/copybench";
 
 TEST(CopybenchRun, SixDotsThenTheReport) {
-    const Outcome run = RunProgram(kProgram);
+    const Outcome run = RunProgram({kProgram});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     ASSERT_EQ(run.out.rfind("......Frames: 256\n\n", 0), 0u) << run.out;
@@ -73,7 +43,7 @@ TEST(CopybenchRun, SixDotsThenTheReport) {
 }
 
 TEST(CopybenchRun, BadMachineSettingStopsBeforeAnyRun) {
-    const Outcome run = RunProgram(kProgram, "MAZEWALK_FPS=fast");
+    const Outcome run = RunProgram({kProgram}, {{{"MAZEWALK_FPS", "fast"}}, {}});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("MAZEWALK_FPS"), std::string::npos) << run.err;
@@ -93,7 +63,7 @@ TEST(CopybenchRun, AllocationFailuresAssert) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block);
-        const Outcome run = RunProgram(COPYBENCH_FAILALLOC, std::string("COPYBENCH_FAIL_BLOCK=") + c.block);
+        const Outcome run = RunProgram({COPYBENCH_FAILALLOC}, {{{"COPYBENCH_FAIL_BLOCK", c.block}}, {}});
         EXPECT_EQ(run.status, 3);
         EXPECT_EQ(run.out, c.out);
         EXPECT_EQ(run.err, c.err);

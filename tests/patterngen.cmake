@@ -7,5 +7,5 @@ mazewalk_test(graphics_test SOURCES graphics_test.cpp LIBS platform)
 mazewalk_test(patterngen_pcxwrite_test SOURCES patterngen_pcxwrite_test.cpp
               LIBS patterngen_core platform pcxformat)
 
-mazewalk_test(patterngen_run_test SOURCES patterngen_run_test.cpp LIBS PNG::PNG)
+mazewalk_test(patterngen_run_test SOURCES patterngen_run_test.cpp)
 add_dependencies(patterngen_run_test patterngen)

@@ -3,67 +3,41 @@
 // decoded again, the key abort, the failures with their messages and exit
 // status, and the file as common image tools read it.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "tests/test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<uint8_t>;
+using test_support::Bytes;
+using test_support::ReadBytes;
+using Outcome = test_support::ProcessResult;
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 const std::string kProgram = std::string(MAZEWALK_BIN_DIR) + "/patterngen";
 const std::string kDoneMessage = "Output in 'eggcartn.pcx'.\n";
 
-Bytes ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string ReadText(const fs::path& path) {
-    const Bytes b = ReadFile(path);
-    return std::string(b.begin(), b.end());
-}
-
-// A scratch directory: the program runs in work/, its streams, key script
-// and screenshot lie beside it.
+// A scratch directory: the program runs in work/, its key script and
+// screenshot lie beside it.
 struct Scratch {
-    fs::path root;
+    test_support::ScratchDir dir;
+    fs::path root = dir.path();
     Scratch() {
-        std::string templ = (fs::path(testing::TempDir()) / "patterngen-XXXXXX").string();
-        if (mkdtemp(templ.data()) == nullptr) ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
-        root = templ;
-        fs::create_directory(root / "work");
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
+        if (!dir.ok()) ADD_FAILURE() << "no scratch directory under " << fs::temp_directory_path();
+        else fs::create_directory(root / "work");
     }
     fs::path work() const { return root / "work"; }
     fs::path output() const { return work() / "eggcartn.pcx"; }
     fs::path shot() const { return root / "shot.png"; }
-};
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
 };
 
 struct Options {
@@ -95,90 +69,29 @@ Options WindowWithoutDisplay() {
 // Runs patterngen in scratch.work() with the machine's settings replaced by
 // ours; the screenshot goes to scratch.shot().
 Outcome RunPatterngen(const Scratch& scratch, const Options& options = Options()) {
-    std::vector<std::string> env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        const std::string name = entry.substr(0, entry.find('='));
-        if (name.rfind("MAZEWALK_", 0) == 0) continue;
-        if (options.noDisplay &&
-            (name == "DISPLAY" || name == "WAYLAND_DISPLAY" || name == "SDL_VIDEODRIVER"))
-            continue;
-        env.push_back(entry);
-    }
-    env.push_back("MAZEWALK_VIDEO=" + options.video);
-    env.push_back("MAZEWALK_SCREENSHOT=" + scratch.shot().string());
+    test_support::Env env;
+    env.set = {{"MAZEWALK_VIDEO", options.video}, {"MAZEWALK_SCREENSHOT", scratch.shot().string()}};
     if (!options.keys.empty()) {
         const fs::path keys = scratch.root / "keys.txt";
-        std::ofstream(keys) << options.keys;
-        env.push_back("MAZEWALK_KEYS=" + keys.string());
+        test_support::WriteFile(keys, options.keys);
+        env.set.emplace_back("MAZEWALK_KEYS", keys.string());
     }
+    if (options.noDisplay) env.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     std::vector<std::string> argv = {kProgram};
     argv.insert(argv.end(), options.args.begin(), options.args.end());
-
-    std::vector<char*> envp, argp;
-    for (std::string& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    for (std::string& s : argv) argp.push_back(s.data());
-    argp.push_back(nullptr);
-
-    const std::string out = (scratch.root / "stdout.txt").string();
-    const std::string err = (scratch.root / "stderr.txt").string();
-    const std::string dir = scratch.work().string();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0 || chdir(dir.c_str()) != 0) _exit(126);
-        execve(argp[0], argp.data(), envp.data());
-        _exit(127);
-    }
-    Outcome outcome;
-    int raw = 0;
-    if (pid > 0 && waitpid(pid, &raw, 0) == pid && WIFEXITED(raw)) outcome.status = WEXITSTATUS(raw);
-    outcome.out = ReadText(out);
-    outcome.err = ReadText(err);
-    return outcome;
+    return test_support::RunProgram(argv, env, scratch.work());
 }
 
-struct Png {
-    int width = 0, height = 0;
-    Bytes pixels;                  // palette indices, rows of width
-    std::vector<png_color> palette;
-};
-
 // Reads an 8-bit indexed PNG (the screenshot).
-std::optional<Png> ReadPng(const fs::path& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return std::nullopt;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    std::optional<Png> result;
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, f);
-        png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-        if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE &&
-            png_get_bit_depth(png, info) == 8) {
-            Png image;
-            image.width = static_cast<int>(png_get_image_width(png, info));
-            image.height = static_cast<int>(png_get_image_height(png, info));
-            png_bytepp rows = png_get_rows(png, info);
-            for (int y = 0; y < image.height; ++y)
-                image.pixels.insert(image.pixels.end(), rows[y], rows[y] + image.width);
-            png_colorp colours = nullptr;
-            int count = 0;
-            png_get_PLTE(png, info, &colours, &count);
-            image.palette.assign(colours, colours + count);
-            result = std::move(image);
-        }
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return result;
+std::optional<test_support::IndexedPng> ReadPng(const fs::path& path) {
+    test_support::IndexedPng png;
+    if (!test_support::ReadIndexedPng(path, &png) || !png.Indexed8()) return std::nullopt;
+    return png;
 }
 
 // The screen as the screenshot shows it: 640x480 indices of the 16 colours.
 Bytes Screen(const Scratch& scratch) {
-    const std::optional<Png> png = ReadPng(scratch.shot());
+    const std::optional<test_support::IndexedPng> png = ReadPng(scratch.shot());
     if (!png) {
         ADD_FAILURE() << "no readable screenshot " << scratch.shot();
         return {};
@@ -255,7 +168,7 @@ Bytes DrawnScreen(const std::vector<std::string>& args) {
     EXPECT_EQ(run.out, kDoneMessage);
     EXPECT_EQ(run.err, "");
     const Bytes screen = Screen(scratch);
-    const Decoded pcx = DecodePcx(ReadFile(scratch.output()));
+    const Decoded pcx = DecodePcx(ReadBytes(scratch.output()));
     EXPECT_EQ(pcx.fault, "");
     EXPECT_EQ(pcx.trailing, 0u);
     if (pcx.pixels != screen) ADD_FAILURE() << "eggcartn.pcx does not hold the screen";
@@ -318,7 +231,7 @@ TEST(PatterngenFile, DefaultPictureBytes) {
     Scratch scratch;
     const Outcome run = RunPatterngen(scratch);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    const Bytes file = ReadFile(scratch.output());
+    const Bytes file = ReadBytes(scratch.output());
     EXPECT_EQ(file.size(), 79650u);
     const Decoded pcx = DecodePcx(file);
     ASSERT_EQ(pcx.fault, "");
@@ -402,10 +315,7 @@ TEST(PatterngenFailures, NoDisplayForAWindow) {
 // ---- the file in common image tools ------------------------------------------
 
 // Runs a shell command; true when it exits 0.
-bool Shell(const std::string& command) {
-    const int raw = std::system(command.c_str());
-    return raw != -1 && WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
-}
+bool Shell(const std::string& command) { return test_support::Shell(command).status == 0; }
 
 // Converts a default eggcartn.pcx to raw RGB with `command` (@FILE@ and
 // @RGB@ stand for the paths) and compares every pixel with the colour of its
@@ -414,7 +324,7 @@ void ExpectToolReadsTheColoursDrawn(const std::string& command) {
     Scratch scratch;
     ASSERT_EQ(RunPatterngen(scratch).status, 0);
     const Bytes screen = Screen(scratch);
-    const Decoded pcx = DecodePcx(ReadFile(scratch.output()));
+    const Decoded pcx = DecodePcx(ReadBytes(scratch.output()));
     ASSERT_EQ(pcx.fault, "");
     Bytes expected;
     for (uint8_t c : screen)
@@ -427,7 +337,7 @@ void ExpectToolReadsTheColoursDrawn(const std::string& command) {
         for (size_t at; (at = line.find(key)) != std::string::npos;) line.replace(at, key.size(), value);
     }
     ASSERT_TRUE(Shell(line + " 2>&1")) << line;
-    const Bytes got = ReadFile(rgb);
+    const Bytes got = ReadBytes(rgb);
     ASSERT_EQ(got.size(), expected.size());
     for (size_t i = 0; i < got.size(); i += 3) {
         if (got[i] != expected[i] || got[i + 1] != expected[i + 1] || got[i + 2] != expected[i + 2]) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -82,9 +81,7 @@ TEST(DataSetPictures, PillowDecodesTheIndicesAndPaletteWritten) {
         "    print(name, im.format, im.mode, im.size[0], im.size[1])\n"
         "    open(dst + '/' + name + '.idx', 'wb').write(im.tobytes())\n"
         "    open(dst + '/' + name + '.pal', 'wb').write(bytes(im.getpalette()[:768]))\n";
-    {
-        std::ofstream(scratch.File("dump.py")) << script;
-    }
+    WriteFile(scratch.File("dump.py"), script);
     std::string command = "/usr/bin/python3 '" + scratch.File("dump.py") + "' '" + DataDir() + "' '" + scratch.path() + "'";
     for (const Expected& e : ExpectedPictures()) command += " " + e.file;
     const Result r = Shell(command, scratch);

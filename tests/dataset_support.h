@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 
 using test_support::ReadBytes;
 using test_support::ReadFile;
+using test_support::WriteFile;
 using Scratch = test_support::ScratchDir;
 using Result = test_support::ProcessResult;
 

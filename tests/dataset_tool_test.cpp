@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
 
 #include "tests/dataset_support.h"
@@ -93,12 +92,12 @@ TEST(DataSetTool, ChecksAHandWrittenMap) {
     // The shipped map with its start cell's neighbour walled up.
     std::string text = ReadFile(DataDir() + "/world.map");
     text.replace(3 * 64 + 3 * 2, 2, "03");   // row 1, column 2
-    std::ofstream(s.File("near.map")) << text;
+    WriteFile(s.File("near.map"), text);
     const Result near = Shell("'" + kTool + "' --check '" + s.File("near.map") + "'", s);
     EXPECT_EQ(near.status, 1);
     EXPECT_NE(near.out.find("near.map: a wall 32 units ahead of the start"), std::string::npos) << near.out;
 
-    std::ofstream(s.File("short.map")) << "2 2 2\n";
+    WriteFile(s.File("short.map"), "2 2 2\n");
     const Result shortMap = Shell("'" + kTool + "' --check '" + s.File("short.map") + "'", s);
     EXPECT_EQ(shortMap.status, 1);
     EXPECT_NE(shortMap.out.find("holds 3 numbers"), std::string::npos) << shortMap.out;

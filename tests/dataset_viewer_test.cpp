@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "tests/dataset_support.h"
 #include "tools/art.h"
 #include "tools/palette.h"
@@ -24,7 +22,7 @@ TEST(DataSetViewer, LoadsTheSetWithoutAMessageAndShowsIt) {
     Scratch s;
     for (const auto& entry : fs::directory_iterator(DataDir()))
         fs::copy_file(entry.path(), s.File(entry.path().filename().string()));
-    std::ofstream(s.File("keys.txt")) << "";   // the first frame, from the start, then Esc
+    WriteFile(s.File("keys.txt"), "");   // the first frame, from the start, then Esc
     const Result r = test_support::RunProgram(
         {MAZEWALK_BIN_DIR "/mazewalk"},
         {{{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_KEYS", "keys.txt"}, {"MAZEWALK_SCREENSHOT", "shot.png"}}, {}},

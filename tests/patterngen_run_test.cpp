@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -254,7 +253,7 @@ TEST(PatterngenFile, DefaultPictureBytes) {
 
 TEST(PatterngenKeys, KeyAlreadyWaitingLeavesAnEmptyFile) {
     Scratch scratch;
-    std::ofstream(scratch.output()) << "an older picture";
+    test_support::WriteFile(scratch.output(), "an older picture");
     const Outcome run = RunPatterngen(scratch, WithKeys("0 1E 9E\n"));
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");

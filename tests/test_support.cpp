@@ -142,9 +142,11 @@ Child::Child(const std::vector<std::string>& argv, const Env& env, const std::st
         ::dup2(out, 1);
         ::dup2(err, 2);
         ::execvpe(argp[0], argp.data(), envp.data());
-        // Said on the child's standard error, where the test will look.
+        // Said on the child's standard error, where the test will look; a
+        // failed write has nowhere else to go.
         const char* why = std::strerror(errno);
-        if (::write(2, cannot.data(), cannot.size()) > 0 && ::write(2, why, std::strlen(why)) > 0) {
+        if (::write(2, cannot.data(), cannot.size()) > 0) {
+            [[maybe_unused]] const ssize_t written = ::write(2, why, std::strlen(why));
         }
         ::_exit(127);
     }
@@ -212,18 +214,21 @@ ProcessResult RunInChild(const std::function<void()>& body) {
     const std::string errPath = TempFile("err");
     const int out = outPath.empty() ? -1 : ::open(outPath.c_str(), O_WRONLY | O_TRUNC);
     const int err = errPath.empty() ? -1 : ::open(errPath.c_str(), O_WRONLY | O_TRUNC);
-    if (out < 0 || err < 0) throw std::runtime_error("no files for a child's output");
     const auto start = Clock::now();
     std::fflush(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) throw std::runtime_error("fork failed");
+    const pid_t pid = out < 0 || err < 0 ? -1 : ::fork();
     if (pid == 0) {
         if (::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(98);
         body();
         std::exit(0);
     }
-    ::close(out);
-    ::close(err);
+    for (int fd : {out, err})
+        if (fd >= 0) ::close(fd);
+    if (pid < 0) {
+        std::remove(outPath.c_str());
+        std::remove(errPath.c_str());
+        throw std::runtime_error("cannot start a child process");
+    }
     int wstatus = 0;
     if (::waitpid(pid, &wstatus, 0) == pid) {
         r.exited = WIFEXITED(wstatus);

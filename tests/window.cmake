@@ -28,7 +28,9 @@ if(MAZEWALK_HAS_WINDOW)
     endforeach()
     add_test(NAME window_x11
              COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:window_x11_test>)
-    set_tests_properties(window_x11 PROPERTIES TIMEOUT 300)
+    # Alone: under the load of the other tests, focus changes and key events
+    # on the X server now and then come too late for the test's timing.
+    set_tests_properties(window_x11 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
     if(MAZEWALK_SANITIZE)
       # The GL driver's allocations are reported as leaks of a module already
       # unloaded, which no suppression can name: sanitizer builds show their

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bare_walks.h"
 #include "mazewalk/init.h"
 #include "mazewalk/mazewalk.h"
 #include "mazewalk/raycast.h"
@@ -109,61 +110,7 @@ void FillAndCopy() {
     benchmark::ClobberMemory();
 }
 
-// The walk of one ray over one family of lines with nothing recorded: the
-// same first crossing, bounds tests, grid reads and additions as a cast.
-int BareWalkX(int x, int y, int a) {
-    int lineX = x & ~63;
-    int32_t inc = tanStepTable[a];
-    int stepX = 64;
-    if (a >= 360 && a <= 1080) {
-        stepX = -64;
-        inc = -inc;
-    } else {
-        lineX += 64;
-    }
-    int32_t yy = static_cast<int32_t>((static_cast<int64_t>(y) << 16) +
-                                      static_cast<int64_t>(lineX - x) * tanTable[a]);
-    for (;;) {
-        if (lineX < 0 || lineX > 4096 || yy < 0 || yy > 0x10000000) return 0;
-        const uint8_t cell = xzWalls[((yy >> 16) & ~63) + lineX / 64];
-        if (cell != 0) return cell;
-        lineX += stepX;
-        yy += inc;
-    }
-}
-
-int BareWalkY(int x, int y, int a) {
-    int lineY = y & ~63;
-    int32_t inc = cotStepTable[a];
-    int stepY = 64;
-    if (a >= 720) {
-        stepY = -64;
-        inc = -inc;
-    } else {
-        lineY += 64;
-    }
-    int32_t xx = static_cast<int32_t>((static_cast<int64_t>(x) << 16) +
-                                      static_cast<int64_t>(lineY - y) * cotTable[a]);
-    for (;;) {
-        if (lineY < 0 || lineY > 4096 || xx < 0 || xx > 0x10000000) return 0;
-        const uint8_t cell = yzWalls[lineY + (xx >> 22)];
-        if (cell != 0) return cell;
-        lineY += stepY;
-        xx += inc;
-    }
-}
-
-int BareWalks(const Place& p) {
-    int sum = 0;
-    int a = p.angle - 120;
-    if (a < 0) a += 1440;
-    for (int c = 0; c < 240; ++c) {
-        if (a != 360 && a != 1080) sum += BareWalkX(p.x, p.y, a);
-        if (a != 0 && a != 720) sum += BareWalkY(p.x, p.y, a);
-        if (++a == 1440) a = 0;
-    }
-    return sum;
-}
+int BareWalks(const Place& p) { return static_cast<int>(bare_walks::BareWalks(p.x, p.y, p.angle)); }
 
 void TexelReads() {
     const uint8_t* picture = wallBitmaps[1];

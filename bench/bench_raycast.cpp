@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bare_walks.h"
 #include "mazewalk/init.h"
 #include "mazewalk/mazewalk.h"
 #include "mazewalk/raycast.h"
@@ -39,61 +40,9 @@ struct Pose {
     Angle a;
 };
 
-// ---- the floor: the walks alone ---------------------------------------------
+// ---- the floor: the walks alone (bench/bare_walks.h) ---------------------------
 
-uint8_t WalkX(WorldCoord x, WorldCoord y, int a) {
-    int32_t lineX = x & ~63;
-    int32_t inc = tanStepTable[a];
-    int32_t step = 64;
-    if (a >= 360 && a <= 1080) {
-        step = -64;
-        inc = -inc;
-    } else {
-        lineX += 64;
-    }
-    int32_t yy = y * 65536 + static_cast<int16_t>(lineX - x) * tanTable[a];
-    const uint8_t* grid = xzWalls;
-    while (lineX >= 0 && lineX <= 4096 && yy >= 0 && yy <= 0x10000000) {
-        const uint8_t cell = grid[((yy >> 16) & ~63) + (lineX >> 6)];
-        if (cell != 0) return cell;
-        lineX += step;
-        yy += inc;
-    }
-    return 0;
-}
-
-uint8_t WalkY(WorldCoord x, WorldCoord y, int a) {
-    int32_t lineY = y & ~63;
-    int32_t inc = cotStepTable[a];
-    int32_t step = 64;
-    if (a >= 720) {
-        step = -64;
-        inc = -inc;
-    } else {
-        lineY += 64;
-    }
-    int32_t xx = x * 65536 + static_cast<int16_t>(lineY - y) * cotTable[a];
-    const uint8_t* grid = yzWalls;
-    while (lineY >= 0 && lineY <= 4096 && xx >= 0 && xx <= 0x10000000) {
-        const uint8_t cell = grid[lineY + (xx >> 22)];
-        if (cell != 0) return cell;
-        lineY += step;
-        xx += inc;
-    }
-    return 0;
-}
-
-uint32_t BareWalks(const Pose& p) {
-    uint32_t found = 0;
-    int a = p.a - 120;
-    if (a < 0) a += 1440;
-    for (int c = 0; c < 240; ++c) {
-        if (a != 360 && a != 1080) found += WalkX(p.x, p.y, a);
-        if (a != 0 && a != 720) found += WalkY(p.x, p.y, a);
-        if (++a == 1440) a = 0;
-    }
-    return found;
-}
+uint32_t BareWalks(const Pose& p) { return bare_walks::BareWalks(p.x, p.y, p.a); }
 
 // ---- the maps -----------------------------------------------------------------
 

@@ -33,8 +33,6 @@ constexpr const char* kBuiltinWalk =
     "108 CA 4B\n"
     "168 CB\n";
 
-constexpr double kTicksPerSecond = 18.2;
-
 void InitViewer() {
     if (LoadTrigTables() == 0) {
         std::fprintf(stderr, "\nCould not load trig tables!\n");
@@ -102,7 +100,7 @@ int main() {
     // shown as the one it would have over a whole tick, a lower bound.
     const int32_t ticks = elapsed > 0 ? elapsed : 1;
     const double rate =
-        static_cast<double>(frameCount) * kTicksPerSecond / static_cast<double>(ticks);
+        static_cast<double>(frameCount) * pc::kTicksPerSecond / static_cast<double>(ticks);
     std::printf("Raycasting Performance\n----------------------\n");
     std::printf("Memory: %lluk\n", static_cast<unsigned long long>(freeKiB));
     std::printf("Frames: %u\n", static_cast<unsigned>(frameCount));

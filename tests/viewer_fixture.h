@@ -15,6 +15,7 @@
 #include "mazewalk/mazewalk.h"
 #include "mazewalk/tables.h"
 #include "platform/video.h"
+#include "tests/geometry_support.h"
 
 namespace viewer_test {
 
@@ -46,16 +47,6 @@ inline void LoadCells(const Cells& cells) {
     LoadWorldMap(path.c_str());
 }
 
-// The trigonometric tables of the build's data set.
-inline void LoadTables() {
-    char here[4096];
-    ASSERT_NE(getcwd(here, sizeof here), nullptr);
-    ASSERT_EQ(chdir(MAZEWALK_DATA_DIR), 0);
-    const int16_t ok = LoadTrigTables();
-    ASSERT_EQ(chdir(here), 0);
-    ASSERT_EQ(ok, 1);
-}
-
 // Texel of wall n at texture column t, row y, as the test pictures hold it:
 // rows are coded so that a screen pixel names its texel row.
 inline uint8_t RowCodedTexel(int /*n*/, int /*t*/, int y) { return static_cast<uint8_t>(64 + y); }
@@ -77,7 +68,7 @@ inline void SetUpScreen() {
 
 // Tables, scale 10000, screen, row-coded walls and an empty bordered world.
 inline void SetUpViewer() {
-    if (sinTable == nullptr) LoadTables();
+    if (sinTable == nullptr) geo_test::LoadBuildTables();
     wallScale = 10000;
     BuildScaleTables();
     SetUpScreen();

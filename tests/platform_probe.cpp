@@ -10,6 +10,7 @@
 //   dac            load the test colours into all 256 DAC registers
 //   kbdlog         install a 09h handler that prints "FRAME BYTE" per keystroke
 //   frames:N       read port 3DAh N times (N frame boundaries)
+//   slowframes:N   the same with 2 ms of sleep after each (a run that lasts)
 //   say:TEXT       print TEXT and a newline on standard output
 //   partial:TEXT   print TEXT on standard output without a newline
 //   assert         report a failed assertion
@@ -108,6 +109,11 @@ int main(int argc, char** argv) {
             pc::SetVector(pc::kKeyboardVector, LoggingKeyboardHandler);
         } else if (StartsWith(step, "frames:", &rest)) {
             for (int n = std::atoi(rest.c_str()); n > 0; --n) (void)pc::inp(pc::kVgaInputStatusPort);
+        } else if (StartsWith(step, "slowframes:", &rest)) {
+            for (int n = std::atoi(rest.c_str()); n > 0; --n) {
+                (void)pc::inp(pc::kVgaInputStatusPort);
+                ::usleep(2000);
+            }
         } else if (StartsWith(step, "say:", &rest)) {
             std::printf("%s\n", rest.c_str());
         } else if (StartsWith(step, "partial:", &rest)) {

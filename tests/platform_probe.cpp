@@ -17,7 +17,9 @@
 //   exit:N         end with status N at once
 //   rmdir:PATH     remove the empty directory PATH (an output's folder gone)
 //   rm:PATH        remove the file PATH
+//   mkdir:PATH     make the directory PATH (a directory in an output's place)
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -122,6 +124,8 @@ int main(int argc, char** argv) {
             pc::AssertionFailed("buf1!=NULL", "COPYBENCH", 32);
         } else if (StartsWith(step, "rmdir:", &rest)) {
             if (::rmdir(rest.c_str()) != 0) std::perror(rest.c_str());
+        } else if (StartsWith(step, "mkdir:", &rest)) {
+            if (::mkdir(rest.c_str(), 0777) != 0) std::perror(rest.c_str());
         } else if (StartsWith(step, "rm:", &rest)) {
             if (::unlink(rest.c_str()) != 0) std::perror(rest.c_str());
         } else if (StartsWith(step, "exit:", &rest)) {

@@ -7,3 +7,6 @@ add_dependencies(test_mazewalk_readerrors mazewalk)
 if(TARGET data_tables)
   add_dependencies(test_mazewalk_readerrors data_tables)
 endif()
+
+mazewalk_test(test_patterngen_writefail SOURCES patterngen_writefail_test.cpp)
+add_dependencies(test_patterngen_writefail patterngen)

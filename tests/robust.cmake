@@ -10,3 +10,16 @@ endif()
 
 mazewalk_test(test_patterngen_writefail SOURCES patterngen_writefail_test.cpp)
 add_dependencies(test_patterngen_writefail patterngen)
+
+# The viewer once more, with one allocation failing on request (FAILALLOC),
+# for the allocation-failure reports.
+add_executable(mazewalk_failalloc ${CMAKE_SOURCE_DIR}/mazewalk/main.cpp mazewalk_failalloc.cpp)
+target_link_libraries(mazewalk_failalloc PRIVATE mazewalk_core)
+target_link_options(mazewalk_failalloc PRIVATE -Wl,--wrap=malloc,--wrap=calloc)
+mazewalk_test(test_mazewalk_failalloc SOURCES mazewalk_failalloc_test.cpp LIBS pcxformat)
+add_dependencies(test_mazewalk_failalloc mazewalk_failalloc)
+if(TARGET data_tables)
+  add_dependencies(test_mazewalk_failalloc data_tables)
+endif()
+target_compile_definitions(test_mazewalk_failalloc PRIVATE
+  MAZEWALK_FAILALLOC="$<TARGET_FILE:mazewalk_failalloc>")

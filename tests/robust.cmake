@@ -23,3 +23,14 @@ if(TARGET data_tables)
 endif()
 target_compile_definitions(test_mazewalk_failalloc PRIVATE
   MAZEWALK_FAILALLOC="$<TARGET_FILE:mazewalk_failalloc>")
+
+# The soak (see soak_test.cpp): the real control loop, its RenderView calls
+# wrapped with the position check.
+mazewalk_test(test_soak SOURCES soak_test.cpp walk_support.cpp LIBS mazewalk_core)
+target_link_options(test_soak PRIVATE -Wl,--wrap=_Z10RenderViewv)
+if(TARGET data_set)
+  add_dependencies(test_soak data_set)
+endif()
+if(TARGET data_tables)
+  add_dependencies(test_soak data_tables)
+endif()

@@ -88,12 +88,18 @@ TEST(DocsScreenshots, EachScriptReplaysToItsPicture) {
             std::printf("%s: every run took %.1f s or more, the face window was not compared\n", name.c_str(),
                         kFaceSeconds);
     }
-    // Every picture but the window capture has its script.
+    // Every screenshot of the viewer in docs/ has its script.  Other pictures
+    // (window and terminal captures, the page, other data sets in folders of
+    // their own) are made by the commands their documents give.
     for (const auto& entry : fs::directory_iterator(kDocs)) {
         const std::string name = entry.path().stem().string();
-        if (entry.path().extension() == ".png" && name != "window") {
-            EXPECT_EQ(scripted.count(name), 1u) << name;
-        }
+        if (entry.path().extension() != ".png") continue;
+        IndexedPng picture;
+        std::string error;
+        if (!test_support::ReadIndexedPng(entry.path().string(), &picture, &error) || !picture.Indexed8() ||
+            picture.width != 320 || picture.height != 200)
+            continue;
+        EXPECT_EQ(scripted.count(name), 1u) << name;
     }
     EXPECT_GE(scripted.size(), 3u);
 }

@@ -50,6 +50,20 @@ bool NoTemporaries(const std::string& dir) {
     return true;
 }
 
+// A recording's lines less its ticks lines.
+std::string WithoutTicks(const std::string& text) {
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size() - 1;
+        const std::string line = text.substr(at, end - at + 1);
+        if (line.find(" ticks ") == std::string::npos) out += line;
+        at = end + 1;
+    }
+    return out;
+}
+
 std::string ManyKeys() {
     std::string text;
     for (int frame = 0; frame < 200; ++frame) text += std::to_string(frame) + " 1E 9E 1E 9E 1E 9E 1E 9E\n";
@@ -174,6 +188,51 @@ TEST(OutputFailures, StandardOutputThatCannotBeWrittenEndsWithStatus1) {
         const test_support::ProcessResult run = test_support::Shell(c.command, scratch.path());
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(run.err, c.err);
+    }
+}
+
+// The recording is complete on every ending the process sees, renamed over
+// its target; when it names the key script's own file, only a normal end
+// (status 0) replaces the script, any other leaves the script whole.
+TEST(RecordingEndings, CompleteOnEveryEndingAndNeverWipingTheScript) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> steps;
+        int status;
+    };
+    const Case cases[] = {
+        {"return from main", {"frames:3"}, 0},
+        {"exit(0)", {"frames:3", "exit:0"}, 0},
+        {"a fatal exit(1)", {"frames:3", "exit:1"}, 1},
+        {"the assertion report", {"frames:3", "assert"}, 3},
+        {"before the first frame", {"exit:1"}, 1},
+    };
+    const std::string script = "0 1E\n1 9E\n2 1F 9F\n# the end\n";
+    for (const Case& c : cases) {
+        for (const bool sameFile : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (sameFile ? ", recording over the script" : ""));
+            ScratchDir scratch;
+            ASSERT_TRUE(scratch.ok());
+            const std::string keys = scratch.File("run.keys");
+            const std::string record = sameFile ? keys : scratch.File("rec.keys");
+            WriteFile(keys, script);
+            if (!sameFile) WriteFile(record, "before\n");
+            std::vector<std::string> argv{PLATFORM_PROBE};
+            argv.insert(argv.end(), c.steps.begin(), c.steps.end());
+            const test_support::ProcessResult run = test_support::RunProgram(
+                argv, {{{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_KEYS", keys}, {"MAZEWALK_RECORD", record}}, {}},
+                scratch.path());
+            EXPECT_EQ(run.status, c.status) << run.err;
+            EXPECT_TRUE(NoTemporaries(scratch.path()));
+            const bool played = c.steps.size() > 1 || c.steps[0] == "frames:3";
+            const std::string expected = played ? "0 1E\n1 9E\n2 1F 9F\n" : "";
+            if (sameFile && c.status != 0) {
+                EXPECT_EQ(ReadFile(keys), script) << "the key script was not kept";
+            } else {
+                // Ticks lines only where a tick fell (a slow machine).
+                EXPECT_EQ(WithoutTicks(ReadFile(record)), expected);
+            }
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 //   kbdlog         install a 09h handler that prints "FRAME BYTE" per keystroke
 //   frames:N       read port 3DAh N times (N frame boundaries)
 //   slowframes:N   the same with 2 ms of sleep after each (a run that lasts)
+//   sleep:MS       sleep MS milliseconds of real time, passing no boundary
 //   say:TEXT       print TEXT and a newline on standard output
 //   partial:TEXT   print TEXT on standard output without a newline
 //   assert         report a failed assertion
@@ -22,10 +23,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/assertion.h"
 #include "platform/interrupts.h"
@@ -116,6 +119,8 @@ int main(int argc, char** argv) {
                 (void)pc::inp(pc::kVgaInputStatusPort);
                 ::usleep(2000);
             }
+        } else if (StartsWith(step, "sleep:", &rest)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(rest.c_str())));
         } else if (StartsWith(step, "say:", &rest)) {
             std::printf("%s\n", rest.c_str());
         } else if (StartsWith(step, "partial:", &rest)) {

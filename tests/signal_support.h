@@ -20,6 +20,9 @@
 
 namespace sigtest {
 
+// The machine's grace time after a signal (platform/signals.h).
+constexpr double kGrace = 3;
+
 using test_support::Child;
 using test_support::ReadFile;
 using test_support::ScratchDir;

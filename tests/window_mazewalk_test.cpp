@@ -187,4 +187,27 @@ TEST_F(MazewalkWindow, RecordedRunReplaysExactlyFaceAndReportIncluded) {
     EXPECT_LT(Agreement(a, {0, 0, 320, 200}, b, 0), 1.0) << "the face did not change";
 }
 
+// In a window a script's ticks drive the clock until its last line; then
+// the real-time clock goes on from them (the player keeps playing), where a
+// headless run's clock stays with the script's.
+TEST_F(MazewalkWindow, RealTimeTakesOverFromTheScriptsTicksAfterItsLastLine) {
+    WriteFile(dir.File("ticks.keys"), "0 ticks 100\n2 ticks 5\n");
+    Child mazewalk({kMazewalk}, VideoEnv("window", {{"MAZEWALK_KEYS", dir.File("ticks.keys")}}),
+                   dir.path());
+    const unsigned long window = FindWindow(mazewalk);
+    ASSERT_NE(window, 0u) << mazewalk.Err();
+    ASSERT_TRUE(SendKeys(window, "sleep 1.2 key Escape"));
+    ASSERT_EQ(mazewalk.Wait(20), 0) << mazewalk.Err();
+    // Ticks counts from the read after frame 0 (100 ticks): 5 more at frame
+    // 2, then real time's, over a second of it.
+    const std::string ticks = ReportLine(mazewalk.Out(), " Ticks:");
+    ASSERT_NE(ticks, "") << mazewalk.Out();
+    EXPECT_GE(std::stoi(ticks.substr(7)), 5 + 15) << ticks;
+
+    const Result headless = RunProgram(
+        {kMazewalk}, VideoEnv("headless", {{"MAZEWALK_KEYS", dir.File("ticks.keys")}}), dir.path());
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    EXPECT_EQ(ReportLine(headless.out, " Ticks:"), " Ticks: 5");
+}
+
 } // namespace

@@ -1,14 +1,18 @@
 // The screenshots in docs/ are the program's own: each docs/NAME.png beside
 // a key script docs/NAME.keys is what a headless mazewalk shows at the end
 // of that script in the build's default data set, pixel for pixel and
-// colour for colour.  docs/window.png, a capture of the window with its
-// frame, is the one picture without a script.
+// colour for colour.  Each script drives the clock itself (a ticks line),
+// so that no real-time tick changes the face during the replay.
+// Two pictures have no script: docs/window.png, a capture of the window
+// with its frame, and docs/mywall-view.png, the view of a set with a wall
+// picture of one's own that docs/worlds.md makes.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "tests/test_support.h"
@@ -21,19 +25,8 @@ using test_support::IndexedPng;
 const fs::path kDocs = fs::path(MAZEWALK_SOURCE_DIR) / "docs";
 const std::string kProgram = std::string(MAZEWALK_BIN_DIR) + "/mazewalk";
 
-// The face window: the face changes every 37 timer ticks of real time.
-constexpr int kFaceX = 266, kFaceY = 133, kFaceWidth = 50, kFaceHeight = 45;
-// A run shorter than this cannot have reached the first change of face.
-constexpr double kFaceSeconds = 36.0 / 18.2;
-constexpr int kAttempts = 5;
-
-bool InFace(int x, int y) {
-    return x >= kFaceX && x < kFaceX + kFaceWidth && y >= kFaceY && y < kFaceY + kFaceHeight;
-}
-
-// The pixels where two screenshots differ, outside the face window or
-// everywhere; "" when they agree.
-std::string Differences(const IndexedPng& got, const IndexedPng& want, bool withFace) {
+// Where two screenshots differ; "" when they agree.
+std::string Differences(const IndexedPng& got, const IndexedPng& want) {
     if (got.width != want.width || got.height != want.height)
         return "size " + std::to_string(got.width) + "x" + std::to_string(got.height);
     if (got.palette.size() != want.palette.size()) return "palette of " + std::to_string(got.palette.size());
@@ -45,10 +38,21 @@ std::string Differences(const IndexedPng& got, const IndexedPng& want, bool with
     std::string first;
     for (int y = 0; y < want.height; ++y)
         for (int x = 0; x < want.width; ++x)
-            if ((withFace || !InFace(x, y)) && got.At(x, y) != want.At(x, y)) {
+            if (got.At(x, y) != want.At(x, y)) {
                 if (count++ == 0) first = " first at (" + std::to_string(x) + ", " + std::to_string(y) + ")";
             }
     return count == 0 ? "" : std::to_string(count) + " pixels" + first;
+}
+
+// True when the script holds a line "FRAME ticks N".
+bool DrivesTheClock(const std::string& script) {
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) {
+        unsigned frame = 0, ticks = 0;
+        char end = 0;
+        if (std::sscanf(line.c_str(), "%u ticks %u %c", &frame, &ticks, &end) == 2) return true;
+    }
+    return false;
 }
 
 TEST(DocsScreenshots, EachScriptReplaysToItsPicture) {
@@ -69,24 +73,12 @@ TEST(DocsScreenshots, EachScriptReplaysToItsPicture) {
                                      {"MAZEWALK_KEYS", entry.path().string()},
                                      {"MAZEWALK_SCREENSHOT", shot}},
                                     {}};
-        // The face window is compared only after a run too short to change
-        // the face; a slower run is tried again.
-        bool faceCompared = false;
-        for (int attempt = 0; attempt < kAttempts && !faceCompared; ++attempt) {
-            std::remove(shot.c_str());
-            const test_support::ProcessResult run = test_support::RunProgram({kProgram}, env, MAZEWALK_DATA_DIR);
-            ASSERT_EQ(run.status, 0) << run.err;
-            IndexedPng got;
-            ASSERT_TRUE(test_support::ReadIndexedPng(shot, &got, &error)) << error;
-            ASSERT_EQ(Differences(got, want, false), "") << "outside the face window";
-            faceCompared = run.seconds < kFaceSeconds;
-            if (faceCompared) {
-                EXPECT_EQ(Differences(got, want, true), "") << "in the face window";
-            }
-        }
-        if (!faceCompared)
-            std::printf("%s: every run took %.1f s or more, the face window was not compared\n", name.c_str(),
-                        kFaceSeconds);
+        ASSERT_TRUE(DrivesTheClock(test_support::ReadFile(entry.path().string()))) << "no ticks line";
+        const test_support::ProcessResult run = test_support::RunProgram({kProgram}, env, MAZEWALK_DATA_DIR);
+        ASSERT_EQ(run.status, 0) << run.err;
+        IndexedPng got;
+        ASSERT_TRUE(test_support::ReadIndexedPng(shot, &got, &error)) << error;
+        EXPECT_EQ(Differences(got, want), "");
     }
     // Every screenshot of the viewer in docs/ has its script.  Other pictures
     // (window and terminal captures, the page, other data sets in folders of

@@ -34,3 +34,5 @@ endif()
 if(TARGET data_tables)
   add_dependencies(test_soak data_tables)
 endif()
+
+mazewalk_test(test_fatal_exit SOURCES fatal_exit_test.cpp LIBS mazewalk_core)

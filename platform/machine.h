@@ -6,7 +6,12 @@
 // MAZEWALK_FPS); a bad one is reported on standard error in one line and the
 // program ends with status 2 before anything else happens.  At program exit
 // the machine writes the screenshot (if the screen is still in a graphics
-// mode) and the recorded key script.
+// mode), completes the recording (streamed as the run goes) and releases the
+// display; a run that would have ended with status 0 ends with 4 when one of
+// those outputs could not be written, and with 1 when standard output could
+// not be.  SIGINT, SIGTERM and SIGHUP end a run the same way, with status
+// 128 + the signal's number, at the next frame boundary, clock read or
+// vector access.
 //
 // Interrupts are raised on the program's own thread, at well-defined points:
 // keyboard interrupts at frame boundaries, timer ticks at frame boundaries and

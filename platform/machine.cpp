@@ -397,6 +397,7 @@ void PowerOff() {
 
 void LeavingGraphicsMode() {
     Machine& m = M();
+    if (m.poweredOn && m.backend != nullptr) m.backend->LastScreen(CurrentScreen());
     if (!m.poweredOn || m.settings.screenshotPath.empty()) return;
     const char* why = nullptr;
     if (!SaveScreenshot(m.settings.screenshotPath.c_str(), &why))

@@ -168,7 +168,8 @@ export async function canvasPixels(page, width, height) {
         text += String.fromCharCode(data[i], data[i + 1], data[i + 2]);
       }
     }
-    return { rgb: btoa(text), cssWidth: canvas.getBoundingClientRect().width, width: canvas.width };
+    return { rgb: btoa(text), cssWidth: canvas.getBoundingClientRect().width, width: canvas.width,
+             height: canvas.height };
   }, [width, height]);
   if (sample.error) throw new Error(sample.error);
   return { ...sample, rgb: Buffer.from(sample.rgb, 'base64') };
@@ -184,7 +185,7 @@ export function countDifferences(rgb, picture, colour, skip = []) {
       const c = colour(picture.pixels[y * picture.width + x]);
       const i = (y * picture.width + x) * 3;
       if (rgb[i] !== c[0] || rgb[i + 1] !== c[1] || rgb[i + 2] !== c[2]) {
-        if (first === null) first = `(${x}, ${y}): page ${rgb[i]},${rgb[i + 1]},${rgb[i + 2]}, native ${c}`;
+        if (first === null) first = `(${x}, ${y}): page ${rgb[i]},${rgb[i + 1]},${rgb[i + 2]}, native ${Array.from(c).join(',')}`;
         ++differ;
       }
     }

@@ -105,8 +105,8 @@ describe('mazewalk in the page', () => {
     const end = await waitEnd(page);
     assert.equal(end.status, 0);
     const shown = await compareScreen(page, nativePng, 'mazewalk', [kFace]);
-    assert.equal(shown.width, 1600);
-    assert.equal(shown.cssWidth, 800);
+    // 4:3, five device pixels a screen pixel across, on half as many CSS pixels.
+    assert.deepEqual([shown.width, shown.height, shown.cssWidth], [1600, 1200, 800]);
     assert.match(end.report, /^Raycasting Performance\n-+\nMemory: \d+k\nFrames: \d+\n Ticks: \d+\nFrame rate: +[\d.]+ f\/s/);
     assert.ok(framesOf(end.report) >= 45);
     assert.match(end.report, /Mazewalk: A raycasting demo for Bytequill\.\n\nWritten by: the Mazewalk developers/);
@@ -140,11 +140,21 @@ describe('mazewalk in the page', () => {
     assert.equal(await page.evaluate(() => window.scrollY), 0, 'the page scrolled');
 
     const recording = (await pageFile(page, '/run/mazewalk.keys')).toString('latin1');
-    assert.match(recording, /E0 48/);
-    assert.match(recording, /E0 C8/, 'Up was not released on blur');
-    assert.match(recording, /E0 4D/);
-    assert.match(recording, / 4E/, 'main-row plus did not send keypad plus');
-    assert.match(recording, /01\n(.*\n)*.*81/);
+    // The frame of each byte pair as recorded: Up released once, on the blur
+    // (before the Space that followed it), main-row plus as keypad plus.
+    const sent = [];
+    for (const line of recording.split('\n')) {
+      const [frame, ...bytes] = line.split(' ');
+      if (/^\d+$/.test(frame)) for (const b of bytes) sent.push({ frame: Number(frame), byte: b });
+    }
+    const pairFrames = (pair) => sent.flatMap((e, i) => (i > 0 && `${sent[i - 1].byte} ${e.byte}` === pair) ? [e.frame] : []);
+    const single = (byte) => sent.filter((e, i) => e.byte === byte && (i === 0 || sent[i - 1].byte !== 'E0')).map((e) => e.frame);
+    assert.equal(pairFrames('E0 48').length, 1, recording);
+    assert.equal(pairFrames('E0 C8').length, 1, 'Up released other than once');
+    assert.ok(pairFrames('E0 C8')[0] < single('39')[0], 'Up was not released on the blur');
+    assert.equal(pairFrames('E0 4D').length, 1, recording);
+    assert.equal(single('4E').length, 1, 'main-row plus did not send keypad plus');
+    assert.ok(single('01')[0] < single('81')[0], recording);
 
     const dir = scratch('replay');
     fs.writeFileSync(path.join(dir, 'page.keys'), recording);

@@ -25,6 +25,10 @@
 #include <fstream>
 #include <memory>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/heap.h>
+#endif
+
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/conio.h"
@@ -504,6 +508,10 @@ int32_t ClockTicks() {
 }
 
 uint64_t FreeMemoryBytes() {
+#ifdef __EMSCRIPTEN__
+    // In a page: what the module's memory can still grow by.
+    return emscripten_get_heap_max() - *emscripten_get_sbrk_ptr();
+#endif
     std::ifstream in("/proc/meminfo");
     std::string key;
     uint64_t value = 0;

@@ -169,6 +169,28 @@ describe('mazewalk in the page', () => {
   });
 });
 
+describe('the on-screen keys', () => {
+  test('send the keyboard\'s bytes: Up held and let go, then Esc', async () => {
+    const { page, context, errors } = await open('?fps=35&touch=1');
+    const hold = async (label, frames) => {
+      const box = await page.locator(`#touch button[aria-label="${label}"]`).boundingBox();
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await page.mouse.down();
+      await waitFrames(page, (await boundaries(page)) + frames);
+      await page.mouse.up();
+    };
+    await hold('Up', 10);
+    await hold('Esc', 2);
+    const end = await waitEnd(page);
+    assert.equal(end.status, 0);
+    const recording = (await pageFile(page, '/run/mazewalk.keys')).toString('latin1');
+    const bytes = recording.split('\n').filter((l) => /^\d/.test(l)).map((l) => l.split(' ').slice(1).join(' '));
+    assert.deepEqual(bytes.join(' '), 'E0 48 E0 C8 01 81', recording);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+});
+
 describe('patterngen in the page', () => {
   for (const options of ['0', '5']) {
     test(`options ${options}: the native eggcartn.pcx, on the canvas and for download`, async () => {

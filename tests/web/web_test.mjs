@@ -98,6 +98,13 @@ describe('mazewalk in the page', () => {
       viewport: { width: kViewport.width / 2, height: kViewport.height / 2 }, deviceScaleFactor: 2,
     });
     await waitFrames(page, 46);
+    // The Screenshot button: the screen as it stands, the face left out.
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#shot')]);
+    assert.equal(download.suggestedFilename(), 'mazewalk.png');
+    const button = readPng(fs.readFileSync(await download.path()));
+    assert.deepEqual(button.palette, nativePng.palette);
+    const fromButton = countIndexDifferences(button, nativePng, [kFace]);
+    assert.equal(fromButton.differ, 0, `the button's PNG differs, first at ${fromButton.first}`);
     await page.focus('#screen');
     await page.keyboard.down('Escape');
     await waitFrames(page, (await boundaries(page)) + 2);
@@ -167,6 +174,16 @@ describe('mazewalk in the page', () => {
     assert.deepEqual(errors, []);
     await context.close();
   });
+});
+
+test('a bad setting in the address ends the run with the machine\'s message', async () => {
+  const context = await browser.newContext({ viewport: kViewport });
+  const page = await context.newPage();
+  await page.goto(server.url + 'index.html?fps=fast');
+  const end = await waitEnd(page);
+  assert.equal(end.status, 2);
+  assert.match(end.report, /^MAZEWALK_FPS=fast: expected a whole number/);
+  await context.close();
 });
 
 describe('the on-screen keys', () => {

@@ -135,7 +135,9 @@ describe('mazewalk in the page', () => {
     await page.keyboard.up('ArrowUp');
     await page.keyboard.press('Space');           // kept from the page: no scrolling
     await page.keyboard.down('ArrowRight');
-    await waitFrames(page, (await boundaries(page)) + 8);
+    await waitFrames(page, (await boundaries(page)) + 4);
+    await page.keyboard.down('ArrowRight');       // the key repeats: a make code again
+    await waitFrames(page, (await boundaries(page)) + 4);
     await page.keyboard.up('ArrowRight');
     await page.keyboard.press('Equal');           // the main row's plus: keypad plus
     await waitFrames(page, (await boundaries(page)) + 3);
@@ -159,7 +161,8 @@ describe('mazewalk in the page', () => {
     assert.equal(pairFrames('E0 48').length, 1, recording);
     assert.equal(pairFrames('E0 C8').length, 1, 'Up released other than once');
     assert.ok(pairFrames('E0 C8')[0] < single('39')[0], 'Up was not released on the blur');
-    assert.equal(pairFrames('E0 4D').length, 1, recording);
+    assert.equal(pairFrames('E0 4D').length, 2, recording);
+    assert.equal(pairFrames('E0 CD').length, 1, recording);
     assert.equal(single('4E').length, 1, 'main-row plus did not send keypad plus');
     assert.ok(single('01')[0] < single('81')[0], recording);
 
@@ -186,8 +189,35 @@ test('a bad setting in the address ends the run with the machine\'s message', as
   await context.close();
 });
 
-describe('the on-screen keys', () => {
-  test('send the keyboard\'s bytes: Up held and let go, then Esc', async () => {
+describe('keys', () => {
+  test('the page keeps the program\'s keys from the browser, not the browser\'s shortcuts', async () => {
+    const { page, context, errors } = await open('?fps=35');
+    const kept = await page.evaluate(() => {
+      const canvas = document.getElementById('screen');
+      canvas.focus();
+      const cases = [['ArrowUp'], ['ArrowDown'], ['Space'], ['NumpadAdd'], ['Escape'], ['F11'],
+                     ['F5'], ['KeyW', { ctrlKey: true }], ['KeyT', { ctrlKey: true }], ['Tab'],
+                     ['MediaPlayPause']];
+      const result = {};
+      for (const [code, extra] of cases) {
+        const down = new KeyboardEvent('keydown', { code, cancelable: true, bubbles: true, ...extra });
+        canvas.dispatchEvent(down);
+        canvas.dispatchEvent(new KeyboardEvent('keyup', { code, cancelable: true, bubbles: true, ...extra }));
+        result[code + (extra ? '+Ctrl' : '')] = down.defaultPrevented;
+      }
+      return result;
+    });
+    assert.deepEqual(kept, {
+      ArrowUp: true, ArrowDown: true, Space: true, NumpadAdd: true, Escape: true, F11: false,
+      F5: false, 'KeyW+Ctrl': false, 'KeyT+Ctrl': false, Tab: false, MediaPlayPause: false,
+    });
+    await page.keyboard.press('Escape');
+    assert.equal((await waitEnd(page)).status, 0);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('the on-screen keys send the keyboard\'s bytes: Up held and let go, then Esc', async () => {
     const { page, context, errors } = await open('?fps=35&touch=1');
     const hold = async (label, frames) => {
       const box = await page.locator(`#touch button[aria-label="${label}"]`).boundingBox();

@@ -284,6 +284,8 @@
     };
     offer(`/run/${run.prog}.png`, `${run.prog}.png`, 'image/png', 'last screen (PNG)');
     offer(`/run/${run.prog}.keys`, `${run.prog}.keys`, 'text/plain', 'recording (key script)');
+    // The machine's movie (MAZEWALK_MOVIE), where the build makes one.
+    offer(`/run/${run.prog}.gif`, `${run.prog}.gif`, 'image/gif', 'movie (GIF)');
     if (run.prog === 'patterngen')
       offer('/eggcartn.pcx', 'eggcartn.pcx', 'image/x-pcx', 'eggcartn.pcx');
     ended.hidden = false;
@@ -321,6 +323,7 @@
         module.ENV.MAZEWALK_SCREENSHOT = `/run/${prog}.png`;
         module.ENV.MAZEWALK_RECORD = `/run/${prog}.keys`;
         if (fps !== null) module.ENV.MAZEWALK_FPS = fps;
+        if (params.get('movie') === '1') module.ENV.MAZEWALK_MOVIE = `/run/${prog}.gif`;
         if (script !== null) {
           module.FS.writeFile('/run/keys.txt', script);
           module.ENV.MAZEWALK_KEYS = '/run/keys.txt';

@@ -15,6 +15,7 @@
 // resent as make codes).
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <memory>
@@ -50,6 +51,12 @@ EM_JS(void, web_stats, (double boundaries, double frames, double workMs, double 
 
 namespace pc {
 namespace {
+
+// This toolchain's C library starts a program with a umask of 0777, which
+// would create every file (the recording, the screenshot) without any
+// permission, unreadable to the page.  Set before main, as a process starts
+// on a Unix system.
+const mode_t kStartingUmask = ::umask(022);
 
 constexpr int kRequestScreenshot = 1;
 constexpr int kRequestEnd = 2;

@@ -16,7 +16,8 @@ const web = path.resolve(process.env.MAZEWALK_WEB || 'build-web');
 const dataDir = path.join(native, 'data');
 
 // The face beside the view changes with real time (every 37 ticks), which a
-// page and a native run spend differently: it is left out of the compare.
+// page and a native run spend differently: it is left out of the compare,
+// except in a replay of the page's recording, which holds the page's ticks.
 const kFace = [266, 133, 50, 45];
 // A viewport whose picture area holds mode 13h five times (1600x1200 device
 // pixels) and the 640x480 mode twice, so that every screen pixel is a whole
@@ -140,7 +141,8 @@ describe('mazewalk in the page', () => {
     await waitFrames(page, (await boundaries(page)) + 4);
     await page.keyboard.up('ArrowRight');
     await page.keyboard.press('Equal');           // the main row's plus: keypad plus
-    await waitFrames(page, (await boundaries(page)) + 3);
+    // Past the first change of face (37 ticks, two seconds at 35 frames).
+    await waitFrames(page, Math.max(90, (await boundaries(page)) + 3));
     await page.keyboard.down('Escape');
     await waitFrames(page, (await boundaries(page)) + 2);
     await page.keyboard.up('Escape');
@@ -154,7 +156,8 @@ describe('mazewalk in the page', () => {
     const sent = [];
     for (const line of recording.split('\n')) {
       const [frame, ...bytes] = line.split(' ');
-      if (/^\d+$/.test(frame)) for (const b of bytes) sent.push({ frame: Number(frame), byte: b });
+      if (/^\d+$/.test(frame) && bytes[0] !== 'ticks')
+        for (const b of bytes) sent.push({ frame: Number(frame), byte: b });
     }
     const pairFrames = (pair) => sent.flatMap((e, i) => (i > 0 && `${sent[i - 1].byte} ${e.byte}` === pair) ? [e.frame] : []);
     const single = (byte) => sent.filter((e, i) => e.byte === byte && (i === 0 || sent[i - 1].byte !== 'E0')).map((e) => e.frame);
@@ -172,7 +175,9 @@ describe('mazewalk in the page', () => {
       MAZEWALK_KEYS: path.join(dir, 'page.keys'), MAZEWALK_SCREENSHOT: path.join(dir, 'native.png'),
     });
     assert.equal(ref.status, 0, ref.stderr);
-    await compareScreen(page, readPng(fs.readFileSync(path.join(dir, 'native.png'))), 'mazewalk', [kFace]);
+    // The recording holds the page's timer ticks: the face too is the same.
+    assert.match(recording, /^\d+ ticks \d+$/m);
+    await compareScreen(page, readPng(fs.readFileSync(path.join(dir, 'native.png'))), 'mazewalk', []);
     assert.equal(framesOf(end.report), framesOf(ref.stdout), 'the replay counted other frames');
     assert.deepEqual(errors, []);
     await context.close();
@@ -231,7 +236,8 @@ describe('keys', () => {
     const end = await waitEnd(page);
     assert.equal(end.status, 0);
     const recording = (await pageFile(page, '/run/mazewalk.keys')).toString('latin1');
-    const bytes = recording.split('\n').filter((l) => /^\d/.test(l)).map((l) => l.split(' ').slice(1).join(' '));
+    const bytes = recording.split('\n').filter((l) => /^\d+ [0-9A-F]{2}( |$)/.test(l))
+      .map((l) => l.split(' ').slice(1).join(' '));
     assert.deepEqual(bytes.join(' '), 'E0 48 E0 C8 01 81', recording);
     assert.deepEqual(errors, []);
     await context.close();

@@ -26,6 +26,9 @@ public:
     // keyboard bytes (scan code set 1) that arrived since the last call.
     // `closing` is set when the user closed the display.
     virtual void Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) = 0;
+    // Called when the program leaves a graphics mode (or ends in one): the
+    // screen as it last stood, drawn since the last frame boundary.
+    virtual void LastScreen(const ScreenView& /*screen*/) {}
 };
 
 struct BackendOptions {

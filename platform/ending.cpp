@@ -3,11 +3,19 @@
 #include "platform/ending.h"
 
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#ifdef __EMSCRIPTEN__
+// The status the page's runtime is ending with (it has no on_exit).
+EM_JS(int, web_exit_status, (), { return EXITSTATUS; });
+#endif
 
 namespace pc {
 namespace {
@@ -48,7 +56,11 @@ void RegisterEnding(const char* programName) {
     name = programName != nullptr ? programName : "";
     if (registered) return;
     registered = true;
+#ifdef __EMSCRIPTEN__
+    std::atexit([] { AtExit(web_exit_status(), nullptr); });
+#else
     ::on_exit(AtExit, nullptr);
+#endif
 }
 
 } // namespace pc

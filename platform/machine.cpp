@@ -30,6 +30,10 @@
 #include <fstream>
 #include <memory>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/heap.h>
+#endif
+
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/conio.h"
@@ -413,6 +417,7 @@ void PowerOff() { ShutDown(true); }
 
 void LeavingGraphicsMode() {
     Machine& m = M();
+    if (m.poweredOn && m.backend != nullptr) m.backend->LastScreen(CurrentScreen());
     if (!m.poweredOn || m.settings.screenshotPath.empty()) return;
     std::string message;
     if (!WriteScreenshot(m, &message)) std::fprintf(stderr, "%s\n", message.c_str());
@@ -544,6 +549,10 @@ int32_t ClockTicks() {
 }
 
 uint64_t FreeMemoryBytes() {
+#ifdef __EMSCRIPTEN__
+    // In a page: what the module's memory can still grow by.
+    return emscripten_get_heap_max() - *emscripten_get_sbrk_ptr();
+#endif
     std::ifstream in("/proc/meminfo");
     std::string key;
     uint64_t value = 0;

@@ -9,6 +9,7 @@ packages=(
   libpng-dev libsdl2-dev libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick python3-pil strace
+  emscripten chromium nodejs
 )
 
 missing=()
@@ -16,6 +17,8 @@ for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
   [ "$status" = "install ok installed" ] || missing+=("$p")
 done
+# npm comes with some builds of nodejs and in a package of its own with others.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then

@@ -1,0 +1,382 @@
+// The page around the programs: starts mazewalk or patterngen as a
+// WebAssembly module, shows its screen on the canvas, keeps the page's key
+// events until the program's display takes them at a frame boundary, and
+// offers what a run leaves (report, last screen, recording, eggcartn.pcx).
+//
+// Which bytes a key sends is the program's side (platform/web_keys.cpp): the
+// page only passes KeyboardEvent.code on, and learns from the program which
+// names are keys, so that it keeps exactly those from the browser.
+'use strict';
+
+(function () {
+  const params = new URLSearchParams(location.search);
+  const canvas = document.getElementById('screen');
+  const stage = document.getElementById('stage');
+  const ended = document.getElementById('ended');
+  const statusLine = document.getElementById('status');
+  const output = document.getElementById('output');
+  const statsLine = document.getElementById('stats');
+
+  // What tests and curious users can read: the state of the current run.
+  const run = {
+    prog: '', state: 'idle', status: null, output: [],
+    boundaries: 0, frames: 0, workMs: 0, presents: 0, presentMs: 0,
+    firstFrameMs: null, module: null,
+    readFile(path) {
+      const data = this.module.FS.readFile(path);
+      let text = '';
+      for (let i = 0; i < data.length; i += 0x8000)
+        text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+      return btoa(text);
+    },
+  };
+  window.webRun = run;
+
+  // ---- the picture ---------------------------------------------------------
+
+  // The screen one pixel per pixel; the canvas shows it scaled.
+  const source = document.createElement('canvas');
+  const sourceCtx = source.getContext('2d');
+  const enlarged = document.createElement('canvas');
+  let shownMode = 0x13;
+
+  // Mode 13h fills a 4:3 picture (320x240 logical pixels), the 640x480 mode
+  // has square pixels.  The largest whole factor of the logical size that
+  // fits (in device pixels) is used, or the picture shrinks to fit.
+  function place() {
+    const dpr = window.devicePixelRatio || 1;
+    const box = stage.getBoundingClientRect();
+    const ow = Math.max(1, Math.floor(box.width * dpr));
+    const oh = Math.max(1, Math.floor(box.height * dpr));
+    const lw = shownMode === 0x13 ? 320 : source.width || 640;
+    const lh = shownMode === 0x13 ? 240 : source.height || 480;
+    let w, h;
+    if (ow >= lw && oh >= lh) {
+      const k = Math.min(Math.floor(ow / lw), Math.floor(oh / lh));
+      w = lw * k; h = lh * k;
+    } else if (ow * lh <= oh * lw) {
+      w = ow; h = Math.floor(ow * lh / lw);
+    } else {
+      h = oh; w = Math.floor(oh * lw / lh);
+    }
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+    }
+    canvas.style.width = (w / dpr) + 'px';
+    canvas.style.height = (h / dpr) + 'px';
+    draw();
+  }
+
+  // Where the factor leaves rows of uneven height (200 rows on 240 logical
+  // ones), the screen is enlarged by whole factors first and then smoothed
+  // down, so that no row looks thicker than its neighbours.
+  function draw() {
+    const ctx = canvas.getContext('2d');
+    ctx.fillStyle = '#000';
+    ctx.fillRect(0, 0, canvas.width, canvas.height);
+    if (!source.width) return;
+    const sw = source.width, sh = source.height, w = canvas.width, h = canvas.height;
+    if (w % sw === 0 && h % sh === 0) {
+      ctx.imageSmoothingEnabled = false;
+      ctx.drawImage(source, 0, 0, w, h);
+      return;
+    }
+    const ew = sw * Math.ceil(w / sw), eh = sh * Math.ceil(h / sh);
+    if (enlarged.width !== ew || enlarged.height !== eh) {
+      enlarged.width = ew;
+      enlarged.height = eh;
+    }
+    const ectx = enlarged.getContext('2d');
+    ectx.imageSmoothingEnabled = false;
+    ectx.drawImage(source, 0, 0, ew, eh);
+    ctx.imageSmoothingEnabled = true;
+    ctx.imageSmoothingQuality = 'high';
+    ctx.drawImage(enlarged, 0, 0, w, h);
+  }
+
+  new ResizeObserver(place).observe(stage);
+  window.addEventListener('resize', place);
+  // A change of devicePixelRatio (zoom, another screen) changes no size.
+  (function watchDpr() {
+    matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`)
+      .addEventListener('change', () => { place(); watchDpr(); }, { once: true });
+  })();
+
+  // ---- keys ----------------------------------------------------------------
+
+  let keyNames = new Set();
+  let events = [];          // {code, released}, taken at frame boundaries
+  const held = new Set();
+  let requests = 0;
+
+  function press(code) {
+    if (run.state !== 'running') return;
+    held.add(code);
+    events.push({ code, released: false });
+  }
+  function release(code) {
+    if (!held.delete(code)) return;
+    events.push({ code, released: true });
+  }
+  function releaseAll() {
+    for (const code of [...held]) release(code);
+  }
+
+  // Keys the browser keeps: its shortcuts (with Ctrl, Alt or Meta), the
+  // function keys, and Tab (to leave the canvas).
+  function browserKeeps(e) {
+    return e.ctrlKey || e.altKey || e.metaKey || /^F\d+$/.test(e.code) || e.code === 'Tab';
+  }
+
+  canvas.addEventListener('keydown', (e) => {
+    if (!keyNames.has(e.code)) return;
+    if (!browserKeeps(e)) e.preventDefault();
+    press(e.code);          // a repeat is sent again as a press, as typematic
+  });
+  canvas.addEventListener('keyup', (e) => {
+    if (!keyNames.has(e.code)) return;
+    if (!browserKeeps(e)) e.preventDefault();
+    release(e.code);
+  });
+  // A key held while the page loses focus would never see its release.
+  canvas.addEventListener('blur', releaseAll);
+  window.addEventListener('blur', releaseAll);
+  document.addEventListener('visibilitychange', () => { if (document.hidden) releaseAll(); });
+  canvas.addEventListener('pointerdown', () => canvas.focus());
+
+  // On-screen keys: the same key names as the keyboard's.
+  const touch = document.getElementById('touch');
+  for (const button of touch.querySelectorAll('button[data-code]')) {
+    const code = button.dataset.code;
+    const up = (e) => { e.preventDefault(); release(code); };
+    button.addEventListener('pointerdown', (e) => {
+      e.preventDefault();
+      button.setPointerCapture(e.pointerId);
+      press(code);
+    });
+    button.addEventListener('pointerup', up);
+    button.addEventListener('pointercancel', up);
+    button.addEventListener('lostpointercapture', up);
+    button.addEventListener('contextmenu', (e) => e.preventDefault());
+  }
+  function showTouch(on) {
+    touch.hidden = !on;
+    document.body.classList.toggle('touch', on);
+    place();
+  }
+  document.getElementById('touchToggle').addEventListener('click', () => showTouch(touch.hidden));
+  showTouch(params.get('touch') === '1' ||
+            (params.get('touch') !== '0' && matchMedia('(pointer: coarse)').matches));
+
+  // ---- downloads -----------------------------------------------------------
+
+  function saveBytes(bytes, name, type) {
+    const url = URL.createObjectURL(new Blob([bytes], { type }));
+    const a = document.createElement('a');
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  }
+
+  function downloadLink(bytes, name, type, text) {
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob([bytes], { type }));
+    a.download = name;
+    a.textContent = text;
+    return a;
+  }
+
+  // ---- a run ---------------------------------------------------------------
+
+  function say(text) { statusLine.textContent = text; }
+
+  function print(line, error) {
+    run.output.push(line);
+    const span = document.createElement('span');
+    if (error) span.className = 'err';
+    span.textContent = line + '\n';
+    output.appendChild(span);
+  }
+
+  function showStats() {
+    const us = run.frames > 0 ? (run.workMs * 1000 / run.frames).toFixed(0) : '-';
+    const presentUs = run.presents > 0 ? (run.presentMs * 1000 / run.presents).toFixed(0) : '-';
+    const first = run.firstFrameMs === null ? '-' : run.firstFrameMs.toFixed(0) + ' ms';
+    statsLine.textContent = `${run.prog}: ${run.boundaries} frame boundaries; ` +
+      `program ${us} µs a frame, showing ${presentUs} µs; first frame at ${first}`;
+  }
+
+  // The page's side of the program's display (platform/web_backend.cpp).
+  function pageSide() {
+    return {
+      keyNames(names) { keyNames = new Set(names.split(' ')); },
+      present(rgba, width, height, mode) {
+        if (!rgba) return;   // text mode: the last picture stays
+        if (source.width !== width || source.height !== height) {
+          source.width = width;
+          source.height = height;
+        }
+        sourceCtx.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+        if (mode !== shownMode || canvas.width === 0) {
+          shownMode = mode;
+          place();
+        } else {
+          draw();
+        }
+        if (run.firstFrameMs === null) run.firstFrameMs = performance.now();
+      },
+      takeKey() { return events.shift(); },
+      takeRequests() { const r = requests; requests = 0; return r; },
+      download: saveBytes,
+      stats(boundaries, frames, workMs, presents, presentMs) {
+        Object.assign(run, { boundaries, frames, workMs, presents, presentMs });
+        showStats();
+      },
+    };
+  }
+
+  // ?keys= is a key script's URL, or the script itself when it starts like
+  // one (a frame number or a comment); ';' separates its lines there.
+  async function keyScript() {
+    const keys = params.get('keys');
+    if (!keys) return null;
+    if (/^\s*(\d|#)/.test(keys)) return keys.replace(/;/g, '\n') + '\n';
+    const response = await fetch(keys);
+    if (!response.ok) throw new Error(`?keys=${keys}: ${response.status} ${response.statusText}`);
+    return await response.text();
+  }
+
+  const factories = {};
+  function loadProgram(prog) {
+    const name = prog === 'mazewalk' ? 'createMazewalk' : 'createPatterngen';
+    if (!factories[prog]) {
+      factories[prog] = new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = prog + '.js';
+        script.onload = () => resolve(window[name]);
+        script.onerror = () => reject(new Error(`cannot load ${prog}.js`));
+        document.head.appendChild(script);
+      });
+    }
+    return factories[prog];
+  }
+
+  function finished(module, status) {
+    run.state = 'ended';
+    run.status = status;
+    releaseAll();
+    events = [];
+    document.getElementById('shot').disabled = true;
+    document.getElementById('stop').disabled = true;
+    say(`${run.prog} ended with status ${status}`);
+    document.getElementById('report').textContent =
+      run.output.join('\n').replace(/^\n+/, '') || `(${run.prog} printed nothing)`;
+    const links = ended.querySelector('.downloads');
+    links.textContent = '';
+    const offer = (path, name, type, text) => {
+      try {
+        links.appendChild(downloadLink(module.FS.readFile(path), name, type, text));
+      } catch (e) { /* not written by this run */ }
+    };
+    offer(`/run/${run.prog}.png`, `${run.prog}.png`, 'image/png', 'last screen (PNG)');
+    offer(`/run/${run.prog}.keys`, `${run.prog}.keys`, 'text/plain', 'recording (key script)');
+    // The machine's movie (MAZEWALK_MOVIE), where the build makes one.
+    offer(`/run/${run.prog}.gif`, `${run.prog}.gif`, 'image/gif', 'movie (GIF)');
+    if (run.prog === 'patterngen')
+      offer('/eggcartn.pcx', 'eggcartn.pcx', 'image/x-pcx', 'eggcartn.pcx');
+    ended.hidden = false;
+    showStats();
+    document.getElementById('again').focus();
+  }
+
+  async function start(prog, options) {
+    Object.assign(run, { prog, state: 'starting', status: null, output: [], boundaries: 0,
+                         frames: 0, workMs: 0, presents: 0, presentMs: 0, firstFrameMs: null });
+    output.textContent = '';
+    ended.hidden = true;
+    events = [];
+    held.clear();
+    requests = 0;
+    say(`loading ${prog}...`);
+    let script, factory;
+    try {
+      script = await keyScript();
+      factory = await loadProgram(prog);
+    } catch (e) {
+      run.state = 'failed';
+      say(String(e.message || e));
+      return;
+    }
+    const fps = params.get('fps');
+    const module = {
+      canvas,
+      page: pageSide(),
+      arguments: prog === 'patterngen' && options !== '' ? [String(options)] : [],
+      print: (line) => print(line, false),
+      printErr: (line) => print(line, true),
+      preRun: [() => {
+        module.FS.mkdir('/run');
+        module.ENV.MAZEWALK_SCREENSHOT = `/run/${prog}.png`;
+        module.ENV.MAZEWALK_RECORD = `/run/${prog}.keys`;
+        if (fps !== null) module.ENV.MAZEWALK_FPS = fps;
+        if (params.get('movie') === '1') module.ENV.MAZEWALK_MOVIE = `/run/${prog}.gif`;
+        if (script !== null) {
+          module.FS.writeFile('/run/keys.txt', script);
+          module.ENV.MAZEWALK_KEYS = '/run/keys.txt';
+        }
+      }],
+      onRuntimeInitialized() {
+        run.state = 'running';
+        document.getElementById('shot').disabled = false;
+        document.getElementById('stop').disabled = false;
+        say(`${prog} running: click the picture for the keys`);
+        canvas.focus();
+      },
+      onExit: (status) => finished(module, status),
+      onAbort: (what) => { print(`${prog} aborted: ${what}`, true); finished(module, 3); },
+    };
+    run.module = module;
+    factory(module);
+  }
+
+  // ---- the controls --------------------------------------------------------
+
+  const form = document.getElementById('choose');
+  const bits = [...document.querySelectorAll('#optionBits input')];
+  function chosenProgram() { return form.elements.prog.value; }
+  function chosenOptions() {
+    return String(bits.reduce((sum, b) => sum + (b.checked ? Number(b.value) : 0), 0));
+  }
+  function updateBits() {
+    for (const b of bits) b.disabled = chosenProgram() !== 'patterngen';
+  }
+  form.addEventListener('change', updateBits);
+
+  // The address names the program and its argument; Run keeps the other
+  // settings (keys, fps) and starts afresh.
+  function startFromAddress() {
+    const prog = params.get('prog') === 'patterngen' ? 'patterngen' : 'mazewalk';
+    const options = params.get('options') || '';
+    form.elements.prog.value = prog;
+    const value = Number(options) || 0;
+    for (const b of bits) b.checked = (value & Number(b.value)) !== 0;
+    updateBits();
+    start(prog, options);
+  }
+  form.addEventListener('submit', (e) => {
+    e.preventDefault();
+    params.set('prog', chosenProgram());
+    if (chosenProgram() === 'patterngen') params.set('options', chosenOptions());
+    else params.delete('options');
+    location.search = params.toString();
+  });
+  document.getElementById('again').addEventListener('click', () => location.reload());
+  document.getElementById('shot').addEventListener('click', () => { requests |= 1; canvas.focus(); });
+  document.getElementById('stop').addEventListener('click', () => { requests |= 2; });
+
+  startFromAddress();
+})();

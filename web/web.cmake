@@ -1,0 +1,37 @@
+# The web page (make web), built with Emscripten: mazewalk and patterngen as
+# WebAssembly modules behind the page's display, and the page itself, all in
+# the top of the build directory.  The default data set is drawn by a native
+# build's tools (the programs here cannot run at build time) and packed into
+# mazewalk.data; MAZEWALK_WEB_DATA names its folder.
+set(MAZEWALK_WEB_DATA "" CACHE PATH "The default data set to pack into the page (a native build's data/)")
+if(NOT EXISTS "${MAZEWALK_WEB_DATA}/tables.dat" OR NOT EXISTS "${MAZEWALK_WEB_DATA}/world.map")
+  message(FATAL_ERROR "MAZEWALK_WEB_DATA=${MAZEWALK_WEB_DATA}: not a data set (no tables.dat or world.map); `make web` draws one first")
+endif()
+
+set(MAZEWALK_BIN_DIR ${CMAKE_BINARY_DIR})
+
+function(mazewalk_program name)
+  add_executable(${name} ${ARGN})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MAZEWALK_BIN_DIR} SUFFIX .js)
+endfunction()
+
+foreach(dir platform pcxformat mazewalk patterngen)
+  add_subdirectory(${dir})
+endforeach()
+
+# Both programs: a module that the page makes (and makes again for another
+# run), control given back to the browser at frame boundaries (Asyncify),
+# the at-exit work of the machine done when main returns.
+set(web_link_options
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sMODULARIZE=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
+  -sFORCE_FILESYSTEM=1 "-sEXPORTED_RUNTIME_METHODS=[FS,ENV]")
+target_link_options(mazewalk PRIVATE ${web_link_options} -sEXPORT_NAME=createMazewalk
+  "SHELL:--preload-file ${MAZEWALK_WEB_DATA}@/")
+target_link_options(patterngen PRIVATE ${web_link_options} -sEXPORT_NAME=createPatterngen)
+file(GLOB web_data_files CONFIGURE_DEPENDS ${MAZEWALK_WEB_DATA}/*)
+set_property(TARGET mazewalk APPEND PROPERTY LINK_DEPENDS ${web_data_files})
+
+foreach(file index.html page.js page.css)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
+endforeach()

@@ -25,6 +25,8 @@
 #include <fstream>
 #include <memory>
 
+#include <unistd.h>
+
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/conio.h"
@@ -41,7 +43,8 @@ namespace {
 constexpr uint8_t kIrq1Bit = 0x02;   // keyboard's bit in the in-service register
 
 struct Settings {
-    enum class Video { kAuto, kWindow, kHeadless } video = Video::kAuto;
+    enum class Video { kAuto, kWindow, kTerminal, kHeadless } video = Video::kAuto;
+    std::string terminalPicture;   // MAZEWALK_TERMINAL
     std::string keysPath;
     std::string screenshotPath;
     std::string recordPath;
@@ -132,12 +135,17 @@ bool ReadSettings(const std::vector<Setting>& given, Settings* settings, std::st
             } else if (s.value == "headless") {
                 settings->video = Settings::Video::kHeadless;
             } else if (s.value == "terminal") {
-                *error = "MAZEWALK_VIDEO=terminal: this build has no terminal display; use window or headless";
-                return false;
+                settings->video = Settings::Video::kTerminal;
             } else {
-                *error = "MAZEWALK_VIDEO=" + s.value + ": expected window or headless";
+                *error = "MAZEWALK_VIDEO=" + s.value + ": expected window, terminal or headless";
                 return false;
             }
+        } else if (s.name == "MAZEWALK_TERMINAL") {
+            if (s.value != "symbols" && s.value != "sixel" && s.value != "kitty") {
+                *error = "MAZEWALK_TERMINAL=" + s.value + ": expected symbols, sixel or kitty";
+                return false;
+            }
+            settings->terminalPicture = s.value;
         } else if (s.name == "MAZEWALK_KEYS") {
             settings->keysPath = s.value;
         } else if (s.name == "MAZEWALK_SCREENSHOT") {
@@ -335,9 +343,23 @@ bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& setting
         options.fps = m.settings.fps;
         options.keyboardPoll = program.boundary == Boundary::kKeyboardPoll;
         options.name = program.name;
+        options.terminalPicture = m.settings.terminalPicture;
         std::string why;
-        m.backend = OpenWindowBackend(options, &why);
-        if (m.backend == nullptr) {
+        if (m.settings.video != Settings::Video::kTerminal) m.backend = OpenWindowBackend(options, &why);
+        // No window: the terminal, when standard input and output are one.
+        std::string terminalWhy;
+        if (m.backend == nullptr && (m.settings.video == Settings::Video::kTerminal ||
+                                     (m.settings.video == Settings::Video::kAuto &&
+                                      isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0)))
+            m.backend = OpenTerminalBackend(options, &terminalWhy);
+        if (m.backend == nullptr && m.settings.video == Settings::Video::kTerminal) {
+            if (!program.reportsDisplayFailure) {
+                *error = "MAZEWALK_VIDEO=terminal: " + terminalWhy;
+                return false;
+            }
+            m.displayFailure = terminalWhy;
+        } else if (m.backend == nullptr) {
+            if (!terminalWhy.empty()) why += "; no terminal display: " + terminalWhy;
             if (m.settings.video == Settings::Video::kWindow) {
                 if (!program.reportsDisplayFailure) {
                     *error = "MAZEWALK_VIDEO=window: " + why;
@@ -358,7 +380,7 @@ bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& setting
 
 void PowerOn(const ProgramInfo& program) {
     static const char* const kNames[] = {"MAZEWALK_VIDEO", "MAZEWALK_KEYS", "MAZEWALK_SCREENSHOT",
-                                         "MAZEWALK_RECORD", "MAZEWALK_FPS"};
+                                         "MAZEWALK_RECORD", "MAZEWALK_FPS", "MAZEWALK_TERMINAL"};
     std::vector<Setting> settings;
     for (const char* name : kNames) {
         if (const char* value = std::getenv(name)) settings.push_back({name, value});
@@ -397,6 +419,7 @@ void PowerOff() {
 
 void LeavingGraphicsMode() {
     Machine& m = M();
+    if (m.backend != nullptr) m.backend->LeavingGraphics();
     if (!m.poweredOn || m.settings.screenshotPath.empty()) return;
     const char* why = nullptr;
     if (!SaveScreenshot(m.settings.screenshotPath.c_str(), &why))

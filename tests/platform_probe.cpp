@@ -14,6 +14,10 @@
 //   partial:TEXT   print TEXT on standard output without a newline
 //   assert         report a failed assertion
 //   exit:N         end with status N at once
+//   rmdir:PATH     remove the empty directory PATH (an output's folder gone)
+//   rm:PATH        remove the file PATH
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,6 +114,10 @@ int main(int argc, char** argv) {
             std::printf("%s", rest.c_str());
         } else if (step == "assert") {
             pc::AssertionFailed("buf1!=NULL", "COPYBENCH", 32);
+        } else if (StartsWith(step, "rmdir:", &rest)) {
+            if (::rmdir(rest.c_str()) != 0) std::perror(rest.c_str());
+        } else if (StartsWith(step, "rm:", &rest)) {
+            if (::unlink(rest.c_str()) != 0) std::perror(rest.c_str());
         } else if (StartsWith(step, "exit:", &rest)) {
             std::exit(std::atoi(rest.c_str()));
         } else {

@@ -3,3 +3,14 @@
 if(MAZEWALK_HAS_TERMINAL)
   mazewalk_test(terminal_keys_test SOURCES terminal_keys_test.cpp LIBS platform)
 endif()
+
+# mazewalk in tmux.
+if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
+  mazewalk_test(terminal_tmux_test SOURCES terminal_tmux_test.cpp
+                LIBS platform terminal_capture)
+  foreach(target mazewalk data_set data_tables)
+    if(TARGET ${target})
+      add_dependencies(terminal_tmux_test ${target})
+    endif()
+  endforeach()
+endif()

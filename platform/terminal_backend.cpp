@@ -111,7 +111,8 @@ private:
     CellPlace place_;
     CellCanvas canvas_;
     std::vector<TerminalCell> shown_;
-    std::vector<uint8_t> shownPixels_;   // graphics protocols: the last picture sent
+    std::vector<uint8_t> shownPixels_;   // the screen and palette last drawn
+    std::vector<uint8_t> frameScreen_;   // this frame's
     bool clear_ = true;
     std::string pending_;                // the rest of a frame the terminal has not taken
 
@@ -352,21 +353,23 @@ void TerminalBackend::Present(const ScreenView& screen) {
     if (resized != 0) Measure();
     std::string frame;
     if (clear_) frame += "\x1b[0m\x1b[2J";
-    if (protocol_ == PictureProtocol::kSymbols) {
+    // The screen and its colours as they stand: a screen that has not
+    // changed since it was last drawn costs nothing.
+    const size_t count = static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height);
+    frameScreen_.assign(screen.pixels, screen.pixels + count);
+    for (int i = 0; i < screen.colours; ++i)
+        frameScreen_.insert(frameScreen_.end(), screen.palette[i], screen.palette[i] + 3);
+    if (frameScreen_ != shownPixels_) {
         canvas_.Draw(screen);
-        AppendCellChanges(&shown_, canvas_.cells(), place_, colours_, &frame);
-    } else {
-        // Whole pictures: sent again only when the screen changed.
-        std::vector<uint8_t> now(screen.pixels, screen.pixels + static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height));
-        for (int i = 0; i < screen.colours; ++i)
-            now.insert(now.end(), screen.palette[i], screen.palette[i] + 3);
-        if (now != shownPixels_) {
-            canvas_.Draw(screen);
+        if (protocol_ == PictureProtocol::kSymbols) {
+            AppendCellChanges(&shown_, canvas_.cells(), place_, colours_, &frame);
+        } else {
+            // Whole pictures.
             if (protocol_ == PictureProtocol::kKitty) frame += "\x1b_Ga=d,d=A\x1b\\";
             frame += "\x1b[" + std::to_string(place_.y + 1) + ";" + std::to_string(place_.x + 1) + "H";
             frame += canvas_.PrintPixels();
-            shownPixels_ = std::move(now);
         }
+        shownPixels_.swap(frameScreen_);
     }
     clear_ = false;
     if (frame.empty()) return;

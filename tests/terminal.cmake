@@ -8,7 +8,7 @@ endif()
 if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
   mazewalk_test(terminal_tmux_test SOURCES terminal_tmux_test.cpp
                 LIBS platform terminal_capture)
-  foreach(target mazewalk data_set data_tables)
+  foreach(target mazewalk patterngen data_set data_tables)
     if(TARGET ${target})
       add_dependencies(terminal_tmux_test ${target})
     endif()

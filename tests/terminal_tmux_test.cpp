@@ -31,6 +31,7 @@ using namespace test_support;
 using Clock = std::chrono::steady_clock;
 
 const std::string kMazewalk = MAZEWALK_BIN_DIR "/mazewalk";
+const std::string kPatterngen = MAZEWALK_BIN_DIR "/patterngen";
 constexpr int kCols = 160, kRows = 50;
 
 std::string Quote(const std::string& s) {
@@ -62,8 +63,8 @@ protected:
 
     // Starts mazewalk in the pane with `env` (NAME=value ...); its pid goes
     // to the file "pid", its exit status after "EXIT=" on the pane.
-    void Start(const std::string& env) {
-        const std::string inner = "echo $$ > pid; exec env " + env + " " + kMazewalk;
+    void Start(const std::string& env, const std::string& program = kMazewalk) {
+        const std::string inner = "echo $$ > pid; exec env " + env + " " + program;
         const std::string command = "cd " + Quote(dir.path()) + " && sh -c " + Quote(inner) +
                                     "; echo EXIT=$?; exec sleep 600";
         const ProcessResult r = Tmux("new-session -d -x " + std::to_string(kCols) + " -y " +
@@ -257,7 +258,15 @@ TEST_F(MazewalkInTmux, SigtermRestoresTheTerminalAndCompletesTheRecording) {
         Keys("Up");
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A size change: the picture is laid out again, 4:3 in the new size.
+    ASSERT_EQ(Tmux("resize-window -t walk -x 100 -y 60").status, 0);
+    pc::CellPlace place;
+    for (int i = 0; i < 50 && !(place == pc::PlacePicture(100, 60, 0, 0)); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        place = PictureBounds(capture::Parse(Capture(true), 100, 60));
+    }
+    EXPECT_EQ(place, pc::PlacePicture(100, 60, 0, 0));
+
     const pid_t pid = static_cast<pid_t>(std::atol(ReadFile(dir.File("pid")).c_str()));
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
@@ -274,6 +283,50 @@ TEST_F(MazewalkInTmux, SigtermRestoresTheTerminalAndCompletesTheRecording) {
         {kMazewalk}, Settings({{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_KEYS", dir.File("run.keys")}}),
         dir.path());
     EXPECT_EQ(replay.status, 0) << replay.err;
+}
+
+// A loader that gives up does so before the first frame: the terminal was
+// never taken, and the program's report stays on the screen.
+TEST_F(MazewalkInTmux, StartUpFailureLeavesItsReportOnTheNormalScreen) {
+    std::filesystem::remove(dir.File("world.map"));
+    Start("COLORTERM=truecolor MAZEWALK_VIDEO=terminal");
+    ASSERT_TRUE(WaitForExit(20)) << Capture(false);
+    EXPECT_EQ(Display("#{alternate_on}"), "0");
+    EXPECT_EQ(Display("#{cursor_flag}"), "1");
+    const std::string text = Capture(false);
+    EXPECT_NE(text.find("Assertion failed: f!=NULL, file INIT"), std::string::npos) << text;
+    EXPECT_NE(text.find("EXIT=3"), std::string::npos) << text;
+}
+
+// patterngen's rows appear as they are drawn, and its message follows on
+// the normal screen.
+TEST_F(MazewalkInTmux, PatterngenRowsAppearAsDrawn) {
+    Start("COLORTERM=truecolor MAZEWALK_VIDEO=terminal", kPatterngen);
+    const pc::CellPlace place = pc::PlacePicture(kCols, kRows, 0, 0);
+    auto lit = [&](const capture::Screen& s, int row) {
+        for (int x = 0; x < place.cols; ++x) {
+            const capture::Cell& c = s.At(place.x + x, place.y + row);
+            if ((c.ch != 0x2588 && capture::Rgb(c.bg, true) != 0) ||
+                (c.ch != ' ' && capture::Rgb(c.fg, false) != 0))
+                return true;
+        }
+        return false;
+    };
+    bool partial = false;
+    const auto until = Clock::now() + std::chrono::seconds(30);
+    while (!partial && Clock::now() < until && Capture(false).find("EXIT=") == std::string::npos) {
+        const capture::Screen s = capture::Parse(Capture(true), kCols, kRows);
+        partial = Display("#{alternate_on}") == "1" && lit(s, 0) && !lit(s, place.rows - 1);
+        if (!partial) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(partial) << "no capture showed the top rows drawn and the bottom ones not yet";
+    ASSERT_TRUE(WaitForExit(60)) << Capture(false);
+    EXPECT_EQ(Display("#{alternate_on}"), "0");
+    EXPECT_EQ(Display("#{cursor_flag}"), "1");
+    const std::string text = Capture(false);
+    EXPECT_NE(text.find("Output in 'eggcartn.pcx'."), std::string::npos) << text;
+    EXPECT_NE(text.find("EXIT=0"), std::string::npos) << text;
+    EXPECT_GT(ReadFile(dir.File("eggcartn.pcx")).size(), 128u);
 }
 
 } // namespace

@@ -373,6 +373,8 @@ void TerminalBackend::Present(const ScreenView& screen) {
     }
     clear_ = false;
     if (frame.empty()) return;
+    // Each frame hides the cursor again (a terminal reset may have shown it).
+    frame.insert(0, "\x1b[?25l");
     if (synchronized_) frame = "\x1b[?2026h" + frame + "\x1b[?2026l";
     pending_ = std::move(frame);
     FlushPending();                   // one write; the terminal takes the rest later

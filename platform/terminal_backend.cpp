@@ -360,6 +360,14 @@ void TerminalBackend::Present(const ScreenView& screen) {
     for (int i = 0; i < screen.colours; ++i)
         frameScreen_.insert(frameScreen_.end(), screen.palette[i], screen.palette[i] + 3);
     if (frameScreen_ != shownPixels_) {
+        if (protocol_ == PictureProtocol::kKitty) {
+            // The terminal scales the picture to the cells: sent near the
+            // screen's own size (mode 13h on its 4:3 picture of 320x240).
+            const int lh = screen.mode == 0x13 ? 240 : screen.height;
+            canvas_.Configure(place_.cols, place_.rows, colours_, protocol_,
+                              (screen.width + place_.cols - 1) / place_.cols,
+                              (lh + place_.rows - 1) / place_.rows);
+        }
         canvas_.Draw(screen);
         if (protocol_ == PictureProtocol::kSymbols) {
             AppendCellChanges(&shown_, canvas_.cells(), place_, colours_, &frame);

@@ -8,6 +8,9 @@ endif()
 if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
   mazewalk_test(terminal_tmux_test SOURCES terminal_tmux_test.cpp
                 LIBS platform terminal_capture)
+  target_compile_definitions(terminal_tmux_test PRIVATE
+    PLATFORM_PROBE="$<TARGET_FILE:platform_probe>")
+  add_dependencies(terminal_tmux_test platform_probe)
   foreach(target mazewalk patterngen data_set data_tables)
     if(TARGET ${target})
       add_dependencies(terminal_tmux_test ${target})

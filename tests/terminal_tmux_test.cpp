@@ -298,6 +298,25 @@ TEST_F(MazewalkInTmux, StartUpFailureLeavesItsReportOnTheNormalScreen) {
     EXPECT_NE(text.find("EXIT=3"), std::string::npos) << text;
 }
 
+// A program that fails while the terminal is taken: what it printed
+// meanwhile, its assertion report included, shows on the normal screen
+// after the terminal was restored.
+TEST_F(MazewalkInTmux, AssertionWhileTakenRestoresTheTerminalAndShowsWhatWasPrinted) {
+    Start("COLORTERM=truecolor MAZEWALK_VIDEO=terminal",
+          std::string(PLATFORM_PROBE) + " mode13 pattern frames:3 say:printed-in-graphics-mode frames:30 assert");
+    ASSERT_TRUE(WaitForExit(20)) << Capture(false);
+    EXPECT_EQ(Display("#{alternate_on}"), "0");
+    EXPECT_EQ(Display("#{cursor_flag}"), "1");
+    const std::string text = Capture(false);
+    const size_t said = text.find("printed-in-graphics-mode");
+    const size_t report = text.find("Assertion failed: buf1!=NULL, file COPYBENCH, line 32");
+    EXPECT_NE(said, std::string::npos) << text;
+    EXPECT_NE(report, std::string::npos) << text;
+    EXPECT_LT(said, report) << text;
+    EXPECT_NE(text.find("Abnormal program termination"), std::string::npos) << text;
+    EXPECT_NE(text.find("EXIT=3"), std::string::npos) << text;
+}
+
 // patterngen's rows appear as they are drawn, and its message follows on
 // the normal screen.
 TEST_F(MazewalkInTmux, PatterngenRowsAppearAsDrawn) {

@@ -156,8 +156,8 @@ void BM_TerminalFrameTrueColour(benchmark::State& state) {
 }
 void BM_TerminalFrame256(benchmark::State& state) { TerminalFrame(state, pc::CellColours::kIndexed240); }
 
-BENCHMARK(BM_TerminalFrameTrueColour)->Iterations(240)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TerminalFrame256)->Iterations(240)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalFrameTrueColour)->Iterations(120)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerminalFrame256)->Iterations(120)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

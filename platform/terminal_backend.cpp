@@ -16,7 +16,9 @@
 // is Chafa's block symbols, only the cells that changed, in 24-bit colour
 // where COLORTERM says truecolor or 24bit and in the 256-colour palette
 // elsewhere; or whole pictures through the kitty or sixel graphics protocol
-// where the terminal answers for one (MAZEWALK_TERMINAL chooses instead).
+// where the terminal answers for one (MAZEWALK_TERMINAL chooses instead),
+// sent again only when the screen changed: kitty pictures near the screen's
+// own size for the terminal to scale, sixel pictures at the cells' pixels.
 // Every frame is one write, inside synchronized-update mode (2026) where the
 // terminal knows it; a frame the terminal cannot take yet is skipped, so
 // that no stale frames queue up.

@@ -2,9 +2,9 @@
 // picture it leaves on the terminal is, cell for cell, what the same
 // picture turned into cells gives, the picture being the headless replay of
 // the run's own recording (so tmux's timing cannot make the two differ);
-// after Esc the report is on the normal screen with the cursor shown.  A
-// SIGTERM in the middle of a run restores the terminal too, and leaves the
-// recording complete.
+// after Esc the report is on the normal screen with the cursor shown.
+// SIGTERM, SIGINT (also from Ctrl+C) and SIGHUP in the middle of a run
+// restore the terminal too, and leave the recording complete.
 //
 // The face beside the view changes every two seconds of real time: its
 // cells are left out of the comparison.
@@ -251,7 +251,11 @@ TEST_P(WalkInTmux, PictureIsTheReplayedScreenAndTheReportFollowsOnTheNormalScree
 INSTANTIATE_TEST_SUITE_P(Colours, WalkInTmux, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "TrueColour" : "Colours256"; });
 
-TEST_F(MazewalkInTmux, SigtermRestoresTheTerminalAndCompletesTheRecording) {
+class SignalInTmux : public MazewalkInTmux, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalInTmux, RestoresTheTerminalAndCompletesTheRecording) {
+    // 0: Ctrl+C typed, which the terminal turns into SIGINT.
+    const int signal = GetParam() == 0 ? SIGINT : GetParam();
     Start("COLORTERM=truecolor MAZEWALK_VIDEO=terminal MAZEWALK_RECORD=run.keys");
     ASSERT_TRUE(WaitForPicture(20)) << Capture(false);
     for (int i = 0; i < 10; ++i) {
@@ -269,12 +273,15 @@ TEST_F(MazewalkInTmux, SigtermRestoresTheTerminalAndCompletesTheRecording) {
 
     const pid_t pid = static_cast<pid_t>(std::atol(ReadFile(dir.File("pid")).c_str()));
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    if (GetParam() == 0)
+        Keys("C-c");
+    else
+        ASSERT_EQ(::kill(pid, signal), 0);
     ASSERT_TRUE(WaitForExit(20)) << Capture(false);
     EXPECT_EQ(Display("#{alternate_on}"), "0");
     EXPECT_EQ(Display("#{cursor_flag}"), "1");
     const std::string text = Capture(false);
-    EXPECT_NE(text.find("EXIT=143"), std::string::npos) << text;
+    EXPECT_NE(text.find("EXIT=" + std::to_string(128 + signal)), std::string::npos) << text;
 
     // The recording is all there: it replays, Up included.
     const std::string recording = ReadFile(dir.File("run.keys"));
@@ -284,6 +291,14 @@ TEST_F(MazewalkInTmux, SigtermRestoresTheTerminalAndCompletesTheRecording) {
         dir.path());
     EXPECT_EQ(replay.status, 0) << replay.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Ending, SignalInTmux, ::testing::Values(SIGTERM, SIGINT, SIGHUP, 0),
+                         [](const ::testing::TestParamInfo<int>& p) {
+                             return p.param == SIGTERM ? "Sigterm"
+                                    : p.param == SIGINT ? "Sigint"
+                                    : p.param == SIGHUP ? "Sighup"
+                                                        : "CtrlC";
+                         });
 
 // A loader that gives up does so before the first frame: the terminal was
 // never taken, and the program's report stays on the screen.

@@ -207,7 +207,7 @@ Env Settings(std::vector<std::pair<std::string, std::string>> set) {
 TEST_P(WalkInTmux, PictureIsTheReplayedScreenAndTheReportFollowsOnTheNormalScreen) {
     const bool trueColour = GetParam();
     Start(std::string(trueColour ? "COLORTERM=truecolor" : "COLORTERM=") +
-          " MAZEWALK_VIDEO=terminal MAZEWALK_RECORD=run.keys");
+          " MAZEWALK_VIDEO=terminal MAZEWALK_TERMINAL=symbols MAZEWALK_RECORD=run.keys");
     ASSERT_TRUE(WaitForPicture(20)) << Capture(false);
     const capture::Screen first = capture::Parse(Capture(true), kCols, kRows);
 
@@ -256,7 +256,7 @@ class SignalInTmux : public MazewalkInTmux, public ::testing::WithParamInterface
 TEST_P(SignalInTmux, RestoresTheTerminalAndCompletesTheRecording) {
     // 0: Ctrl+C typed, which the terminal turns into SIGINT.
     const int signal = GetParam() == 0 ? SIGINT : GetParam();
-    Start("COLORTERM=truecolor MAZEWALK_VIDEO=terminal MAZEWALK_RECORD=run.keys");
+    Start("COLORTERM=truecolor MAZEWALK_VIDEO=terminal MAZEWALK_TERMINAL=symbols MAZEWALK_RECORD=run.keys");
     ASSERT_TRUE(WaitForPicture(20)) << Capture(false);
     for (int i = 0; i < 10; ++i) {
         Keys("Up");
@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Ending, SignalInTmux, ::testing::Values(SIGTERM, SIGINT
 // never taken, and the program's report stays on the screen.
 TEST_F(MazewalkInTmux, StartUpFailureLeavesItsReportOnTheNormalScreen) {
     std::filesystem::remove(dir.File("world.map"));
-    Start("COLORTERM=truecolor MAZEWALK_VIDEO=terminal");
+    Start("COLORTERM=truecolor MAZEWALK_VIDEO=terminal MAZEWALK_TERMINAL=symbols");
     ASSERT_TRUE(WaitForExit(20)) << Capture(false);
     EXPECT_EQ(Display("#{alternate_on}"), "0");
     EXPECT_EQ(Display("#{cursor_flag}"), "1");
@@ -317,7 +317,7 @@ TEST_F(MazewalkInTmux, StartUpFailureLeavesItsReportOnTheNormalScreen) {
 // meanwhile, its assertion report included, shows on the normal screen
 // after the terminal was restored.
 TEST_F(MazewalkInTmux, AssertionWhileTakenRestoresTheTerminalAndShowsWhatWasPrinted) {
-    Start("COLORTERM=truecolor MAZEWALK_VIDEO=terminal",
+    Start("COLORTERM=truecolor MAZEWALK_VIDEO=terminal MAZEWALK_TERMINAL=symbols",
           std::string(PLATFORM_PROBE) + " mode13 pattern frames:3 say:printed-in-graphics-mode frames:30 assert");
     ASSERT_TRUE(WaitForExit(20)) << Capture(false);
     EXPECT_EQ(Display("#{alternate_on}"), "0");
@@ -335,7 +335,7 @@ TEST_F(MazewalkInTmux, AssertionWhileTakenRestoresTheTerminalAndShowsWhatWasPrin
 // patterngen's rows appear as they are drawn, and its message follows on
 // the normal screen.
 TEST_F(MazewalkInTmux, PatterngenRowsAppearAsDrawn) {
-    Start("COLORTERM=truecolor MAZEWALK_VIDEO=terminal", kPatterngen);
+    Start("COLORTERM=truecolor MAZEWALK_VIDEO=terminal MAZEWALK_TERMINAL=symbols", kPatterngen);
     const pc::CellPlace place = pc::PlacePicture(kCols, kRows, 0, 0);
     auto lit = [&](const capture::Screen& s, int row) {
         for (int x = 0; x < place.cols; ++x) {

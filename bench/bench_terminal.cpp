@@ -8,14 +8,17 @@
 //   cpu_ns           CPU time (all threads) of the whole frame: the screen
 //                    through the palette, Chafa's conversion, the cells read
 //                    out, the diff and the escapes;
-//   floor_cpu_ns     Chafa's conversion of the same picture alone, measured
-//                    in the same loop (vs_floor_cpu: the ratio).
+//   floor_cpu_ns     Chafa's conversion alone of the bands of rows whose part
+//                    of the picture changed, measured in the same loop
+//                    (vs_floor_cpu: the ratio);
+//   whole_cpu_ns     Chafa's conversion of the whole picture, for comparison.
 
 #include <benchmark/benchmark.h>
 #include <chafa.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -102,8 +105,12 @@ void TerminalFrame(benchmark::State& state, pc::CellColours colours) {
     const pc::CellPlace place = pc::PlacePicture(160, 50, 0, 0);
     pc::CellCanvas canvas;
     canvas.Configure(place.cols, place.rows, colours);
-    ChafaCanvas* floor = FloorCanvas(place.cols, place.rows, colours);
-    std::vector<uint8_t> rgb(320 * 200 * 3);
+    std::vector<ChafaCanvas*> floor;
+    for (int r0 = 0; r0 < place.rows; r0 += pc::kBandRows)
+        floor.push_back(FloorCanvas(place.cols, std::min(pc::kBandRows, place.rows - r0), colours));
+    ChafaCanvas* whole = FloorCanvas(place.cols, place.rows, colours);
+    std::vector<uint8_t> rgb(320 * 200 * 3), lastRgb;
+    double wholeCpu = 0;
 
     std::vector<pc::TerminalCell> shown, previous;
     double cpu = 0, floorCpu = 0;
@@ -114,8 +121,19 @@ void TerminalFrame(benchmark::State& state, pc::CellColours colours) {
         // The floor: the picture in RGB (made outside the timing) converted.
         for (size_t p = 0; p < screen.size(); ++p) std::memcpy(&rgb[p * 3], walk.palette[screen[p]], 3);
         double t = CpuNow();
-        chafa_canvas_draw_all_pixels(floor, CHAFA_PIXEL_RGB8, rgb.data(), 320, 200, 320 * 3);
+        for (size_t b = 0; b < floor.size(); ++b) {
+            const int r0 = static_cast<int>(b) * pc::kBandRows;
+            const int y0 = pc::BandSourceRow(r0, place.rows, 200);
+            const int y1 = std::max(pc::BandSourceRow(std::min(r0 + pc::kBandRows, place.rows), place.rows, 200), y0 + 1);
+            const size_t at = static_cast<size_t>(y0) * 960, span = static_cast<size_t>(y1 - y0) * 960;
+            if (lastRgb.size() == rgb.size() && std::memcmp(&rgb[at], &lastRgb[at], span) == 0) continue;
+            chafa_canvas_draw_all_pixels(floor[b], CHAFA_PIXEL_RGB8, &rgb[at], 320, y1 - y0, 960);
+        }
         floorCpu += CpuNow() - t;
+        lastRgb = rgb;
+        t = CpuNow();
+        chafa_canvas_draw_all_pixels(whole, CHAFA_PIXEL_RGB8, rgb.data(), 320, 200, 960);
+        wholeCpu += CpuNow() - t;
 
         const pc::ScreenView view{0x13, 320, 200, screen.data(), walk.palette, 256};
         std::string out;
@@ -137,7 +155,8 @@ void TerminalFrame(benchmark::State& state, pc::CellColours colours) {
             fullBytes += all.size();
         }
     }
-    chafa_canvas_unref(floor);
+    for (ChafaCanvas* c : floor) chafa_canvas_unref(c);
+    chafa_canvas_unref(whole);
     const double n = static_cast<double>(state.iterations());
     const double f = static_cast<double>(frames > 0 ? frames : 1);
     state.counters["bytes_per_frame"] = static_cast<double>(bytes) / f;
@@ -147,6 +166,7 @@ void TerminalFrame(benchmark::State& state, pc::CellColours colours) {
     state.counters["cpu_ns"] = cpu / n;
     state.counters["floor_cpu_ns"] = floorCpu / n;
     state.counters["vs_floor_cpu"] = floorCpu > 0 ? cpu / floorCpu : 0;
+    state.counters["whole_cpu_ns"] = wholeCpu / n;
     state.SetLabel(colours == pc::CellColours::kTrueColour ? "24-bit colour, 133x50 cells"
                                                            : "256 colours, 133x50 cells");
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace pc {
 
@@ -31,15 +32,20 @@ CellPlace PlacePicture(int termCols, int termRows, int cellWidth, int cellHeight
     return {(termCols - cols) / 2, (termRows - rows) / 2, cols, rows};
 }
 
+int BandSourceRow(int cellRow, int rows, int height) {
+    return static_cast<int>((int64_t{cellRow} * height + rows / 2) / rows);
+}
+
 CellCanvas::CellCanvas() = default;
 
 CellCanvas::~CellCanvas() { Release(); }
 
 void CellCanvas::Release() {
-    if (canvas_ != nullptr) chafa_canvas_unref(static_cast<ChafaCanvas*>(canvas_));
+    for (void* band : bands_) chafa_canvas_unref(static_cast<ChafaCanvas*>(band));
     if (termInfo_ != nullptr) chafa_term_info_unref(static_cast<ChafaTermInfo*>(termInfo_));
-    canvas_ = nullptr;
+    bands_.clear();
     termInfo_ = nullptr;
+    drawnRgb_.clear();
 }
 
 void CellCanvas::Configure(int cols, int rows, CellColours colours, PictureProtocol protocol,
@@ -50,7 +56,7 @@ void CellCanvas::Configure(int cols, int rows, CellColours colours, PictureProto
         cellWidth = 8;
         cellHeight = 16;
     }
-    if (canvas_ != nullptr && cols == cols_ && rows == rows_ && colours == colours_ &&
+    if (!bands_.empty() && cols == cols_ && rows == rows_ && colours == colours_ &&
         protocol == protocol_ && cellWidth == cellWidth_ && cellHeight == cellHeight_)
         return;
     Release();
@@ -61,39 +67,44 @@ void CellCanvas::Configure(int cols, int rows, CellColours colours, PictureProto
     cellWidth_ = cellWidth;
     cellHeight_ = cellHeight;
 
-    ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, cols, rows);
-    chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
-    chafa_canvas_config_set_canvas_mode(config, colours == CellColours::kTrueColour
-                                                    ? CHAFA_CANVAS_MODE_TRUECOLOR
-                                                    : CHAFA_CANVAS_MODE_INDEXED_240);
-    // The picture's own colours, unenhanced.
-    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-    if (protocol == PictureProtocol::kSymbols) {
-        // Block elements only: every terminal font has them, they tile
-        // without gaps, and a capture of the cells can be drawn back.
-        ChafaSymbolMap* symbols = chafa_symbol_map_new();
-        chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(
-                                                  CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
-        chafa_symbol_map_remove_by_tags(symbols, CHAFA_SYMBOL_TAG_BAD);
-        chafa_canvas_config_set_symbol_map(config, symbols);
-        chafa_symbol_map_unref(symbols);
-        chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
-    } else {
-        chafa_canvas_config_set_pixel_mode(config, protocol == PictureProtocol::kSixel
-                                                       ? CHAFA_PIXEL_MODE_SIXELS
-                                                       : CHAFA_PIXEL_MODE_KITTY);
-        ChafaTermDb* db = chafa_term_db_get_default();
-        termInfo_ = chafa_term_db_get_fallback_info(db);
+    // Symbols: one canvas per band of kBandRows rows; a whole picture for
+    // the graphics protocols.
+    const bool symbols = protocol == PictureProtocol::kSymbols;
+    const int bandRows = symbols ? kBandRows : rows;
+    for (int r0 = 0; r0 < rows; r0 += bandRows) {
+        ChafaCanvasConfig* config = chafa_canvas_config_new();
+        chafa_canvas_config_set_geometry(config, cols, std::min(bandRows, rows - r0));
+        chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
+        chafa_canvas_config_set_canvas_mode(config, colours == CellColours::kTrueColour
+                                                        ? CHAFA_CANVAS_MODE_TRUECOLOR
+                                                        : CHAFA_CANVAS_MODE_INDEXED_240);
+        // The picture's own colours, unenhanced.
+        chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+        chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+        if (symbols) {
+            // Block elements only: every terminal font has them, they tile
+            // without gaps, and a capture of the cells can be drawn back.
+            ChafaSymbolMap* map = chafa_symbol_map_new();
+            chafa_symbol_map_add_by_tags(map, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
+                                                                           CHAFA_SYMBOL_TAG_SPACE));
+            chafa_symbol_map_remove_by_tags(map, CHAFA_SYMBOL_TAG_BAD);
+            chafa_canvas_config_set_symbol_map(config, map);
+            chafa_symbol_map_unref(map);
+            chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+        } else {
+            chafa_canvas_config_set_pixel_mode(config, protocol == PictureProtocol::kSixel
+                                                           ? CHAFA_PIXEL_MODE_SIXELS
+                                                           : CHAFA_PIXEL_MODE_KITTY);
+        }
+        bands_.push_back(chafa_canvas_new(config));
+        chafa_canvas_config_unref(config);
     }
-    canvas_ = chafa_canvas_new(config);
-    chafa_canvas_config_unref(config);
+    if (!symbols) termInfo_ = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
     cells_.assign(static_cast<size_t>(cols) * static_cast<size_t>(rows), TerminalCell{});
 }
 
 void CellCanvas::Draw(const ScreenView& screen) {
-    if (canvas_ == nullptr || screen.pixels == nullptr || screen.width <= 0 || screen.height <= 0)
+    if (bands_.empty() || screen.pixels == nullptr || screen.width <= 0 || screen.height <= 0)
         return;
     // Through the palette; indices beyond its colours show black.
     uint8_t colour[256][3] = {};
@@ -108,29 +119,47 @@ void CellCanvas::Draw(const ScreenView& screen) {
         out[1] = c[1];
         out[2] = c[2];
     }
-    auto* canvas = static_cast<ChafaCanvas*>(canvas_);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb_.data(), screen.width,
-                                 screen.height, screen.width * 3);
-    if (protocol_ != PictureProtocol::kSymbols) return;
-    size_t i = 0;
-    for (int y = 0; y < rows_; ++y) {
-        for (int x = 0; x < cols_; ++x, ++i) {
-            TerminalCell& cell = cells_[i];
-            cell.ch = chafa_canvas_get_char_at(canvas, x, y);
-            gint fg = 0, bg = 0;
-            if (colours_ == CellColours::kTrueColour)
-                chafa_canvas_get_colors_at(canvas, x, y, &fg, &bg);
-            else
-                chafa_canvas_get_raw_colors_at(canvas, x, y, &fg, &bg);
-            cell.fg = std::max(fg, 0);
-            cell.bg = std::max(bg, 0);
+    const size_t stride = static_cast<size_t>(screen.width) * 3;
+    if (protocol_ != PictureProtocol::kSymbols) {
+        chafa_canvas_draw_all_pixels(static_cast<ChafaCanvas*>(bands_[0]), CHAFA_PIXEL_RGB8,
+                                     rgb_.data(), screen.width, screen.height,
+                                     static_cast<gint>(stride));
+        return;
+    }
+    // Only the bands whose part of the screen changed are converted again.
+    const bool known = drawnRgb_.size() == rgb_.size();
+    for (size_t b = 0; b < bands_.size(); ++b) {
+        const int r0 = static_cast<int>(b) * kBandRows;
+        const int r1 = std::min(r0 + kBandRows, rows_);
+        const int y0 = BandSourceRow(r0, rows_, screen.height);
+        const int y1 = std::max(BandSourceRow(r1, rows_, screen.height), y0 + 1);
+        const uint8_t* band = rgb_.data() + static_cast<size_t>(y0) * stride;
+        const size_t bytes = static_cast<size_t>(y1 - y0) * stride;
+        if (known && std::memcmp(band, drawnRgb_.data() + static_cast<size_t>(y0) * stride, bytes) == 0)
+            continue;
+        auto* canvas = static_cast<ChafaCanvas*>(bands_[b]);
+        chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, band, screen.width, y1 - y0,
+                                     static_cast<gint>(stride));
+        for (int y = r0; y < r1; ++y) {
+            for (int x = 0; x < cols_; ++x) {
+                TerminalCell& cell = cells_[static_cast<size_t>(y) * static_cast<size_t>(cols_) + static_cast<size_t>(x)];
+                cell.ch = chafa_canvas_get_char_at(canvas, x, y - r0);
+                gint fg = 0, bg = 0;
+                if (colours_ == CellColours::kTrueColour)
+                    chafa_canvas_get_colors_at(canvas, x, y - r0, &fg, &bg);
+                else
+                    chafa_canvas_get_raw_colors_at(canvas, x, y - r0, &fg, &bg);
+                cell.fg = std::max(fg, 0);
+                cell.bg = std::max(bg, 0);
+            }
         }
     }
+    drawnRgb_ = rgb_;
 }
 
 std::string CellCanvas::PrintPixels() const {
-    if (canvas_ == nullptr || termInfo_ == nullptr) return {};
-    GString* text = chafa_canvas_print(static_cast<ChafaCanvas*>(canvas_),
+    if (bands_.empty() || termInfo_ == nullptr) return {};
+    GString* text = chafa_canvas_print(static_cast<ChafaCanvas*>(bands_[0]),
                                        static_cast<ChafaTermInfo*>(termInfo_));
     std::string out(text->str, text->len);
     g_string_free(text, TRUE);

@@ -1,5 +1,6 @@
 // The screen as terminal character cells: Chafa turns the picture into one
-// block symbol with a foreground and a background colour per cell, and the
+// block symbol with a foreground and a background colour per cell (in bands
+// of rows, each converted again only when its part changed), and the
 // cells that changed since the terminal last showed them are written as
 // escape sequences (cursor moves, colours, UTF-8 characters).  The same
 // code serves the terminal display, its benchmark and its tests, which
@@ -42,6 +43,14 @@ CellPlace PlacePicture(int termCols, int termRows, int cellWidth, int cellHeight
 
 enum class PictureProtocol { kSymbols, kSixel, kKitty };
 
+// Block symbols are converted in bands of this many cell rows, and a band
+// only when its part of the screen changed.
+constexpr int kBandRows = 10;
+
+// The first screen row of cell row `cellRow` of a picture of `rows` rows
+// drawn from a screen `height` pixels high.
+int BandSourceRow(int cellRow, int rows, int height);
+
 class CellCanvas {
 public:
     CellCanvas();
@@ -74,9 +83,10 @@ private:
     CellColours colours_ = CellColours::kTrueColour;
     PictureProtocol protocol_ = PictureProtocol::kSymbols;
     int cellWidth_ = 0, cellHeight_ = 0;
-    void* canvas_ = nullptr;    // ChafaCanvas*
+    std::vector<void*> bands_;  // ChafaCanvas*, top to bottom
     void* termInfo_ = nullptr;  // ChafaTermInfo*, for the graphics protocols
     std::vector<uint8_t> rgb_;
+    std::vector<uint8_t> drawnRgb_;   // the screen the cells were converted from
     std::vector<TerminalCell> cells_;
 };
 

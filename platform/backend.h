@@ -27,7 +27,9 @@ public:
     // `closing` is set when the user closed the display.
     virtual void Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) = 0;
     // Called when the program leaves a graphics mode (or ends in one): the
-    // screen as it last stood, drawn since the last frame boundary.
+    // screen as it last stood, drawn since the last frame boundary.  It comes
+    // before the program prints anything in text mode: a display that took
+    // over the program's terminal gives it back here.
     virtual void LastScreen(const ScreenView& /*screen*/) {}
 };
 
@@ -35,10 +37,15 @@ struct BackendOptions {
     int fps = 35;                   // 0: unpaced
     bool keyboardPoll = false;      // boundaries are kbhit polls, not frames
     std::string name;               // the program's name (window title, screenshot files)
+    std::string terminalPicture;    // MAZEWALK_TERMINAL: "" (detect), symbols, sixel or kitty
 };
 
 // A window, or nullptr with *error set when none can be opened (or the
 // program was built without one).
 std::unique_ptr<Backend> OpenWindowBackend(const BackendOptions& options, std::string* error);
+
+// The terminal on standard input and output, or nullptr with *error set
+// when they are not both terminals (or the program was built without it).
+std::unique_ptr<Backend> OpenTerminalBackend(const BackendOptions& options, std::string* error);
 
 } // namespace pc

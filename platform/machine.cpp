@@ -33,6 +33,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten/heap.h>
 #endif
+#include <unistd.h>
 
 #include "platform/backend.h"
 #include "platform/clock.h"
@@ -318,9 +319,27 @@ bool OpenDisplay(Machine& m, std::string* error) {
     options.fps = m.settings.fps;
     options.keyboardPoll = m.program.boundary == Boundary::kKeyboardPoll;
     options.name = m.program.name;
+    options.terminalPicture = m.settings.terminalPicture;
     std::string why;
-    m.backend = OpenWindowBackend(options, &why);
+    if (m.settings.video != Settings::Video::kTerminal) m.backend = OpenWindowBackend(options, &why);
     if (m.backend != nullptr) return true;
+    // No window: the terminal, when standard input and output are one.
+    if (m.settings.video == Settings::Video::kTerminal ||
+        (m.settings.video == Settings::Video::kAuto && isatty(STDIN_FILENO) != 0 &&
+         isatty(STDOUT_FILENO) != 0)) {
+        std::string terminalWhy;
+        m.backend = OpenTerminalBackend(options, &terminalWhy);
+        if (m.backend != nullptr) return true;
+        if (m.settings.video == Settings::Video::kTerminal) {
+            if (!m.program.reportsDisplayFailure) {
+                *error = "MAZEWALK_VIDEO=terminal: " + terminalWhy;
+                return false;
+            }
+            m.displayFailure = terminalWhy;
+            return true;
+        }
+        why += "; no terminal display: " + terminalWhy;
+    }
     if (m.settings.video == Settings::Video::kWindow) {
         if (!m.program.reportsDisplayFailure) {
             *error = "MAZEWALK_VIDEO=window: " + why;

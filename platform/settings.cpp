@@ -10,7 +10,7 @@
 namespace pc {
 
 const char* const kSettingNames[] = {"MAZEWALK_VIDEO", "MAZEWALK_KEYS", "MAZEWALK_SCREENSHOT",
-                                     "MAZEWALK_RECORD", "MAZEWALK_FPS"};
+                                     "MAZEWALK_RECORD", "MAZEWALK_FPS", "MAZEWALK_TERMINAL"};
 const int kSettingCount = sizeof kSettingNames / sizeof kSettingNames[0];
 
 namespace {
@@ -46,12 +46,17 @@ bool ReadSettings(const std::vector<Setting>& given, Settings* settings, std::st
             } else if (s.value == "headless") {
                 settings->video = Settings::Video::kHeadless;
             } else if (s.value == "terminal") {
-                *error = "MAZEWALK_VIDEO=terminal: this build has no terminal display; use window or headless";
-                return false;
+                settings->video = Settings::Video::kTerminal;
             } else {
-                *error = shown + ": expected window or headless";
+                *error = shown + ": expected window, terminal or headless";
                 return false;
             }
+        } else if (s.name == "MAZEWALK_TERMINAL") {
+            if (s.value != "symbols" && s.value != "sixel" && s.value != "kitty") {
+                *error = shown + ": expected symbols, sixel or kitty";
+                return false;
+            }
+            settings->terminalPicture = s.value;
         } else if (s.name == "MAZEWALK_KEYS") {
             settings->keysPath = s.value;
         } else if (s.name == "MAZEWALK_SCREENSHOT") {

@@ -10,7 +10,8 @@
 namespace pc {
 
 struct Settings {
-    enum class Video { kAuto, kWindow, kHeadless } video = Video::kAuto;
+    enum class Video { kAuto, kWindow, kTerminal, kHeadless } video = Video::kAuto;
+    std::string terminalPicture;   // MAZEWALK_TERMINAL: "" (detect), symbols, sixel, kitty
     std::string keysPath;
     std::string screenshotPath;
     std::string recordPath;

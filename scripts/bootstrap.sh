@@ -6,9 +6,9 @@ set -u
 
 packages=(
   cmake g++ make pkg-config git
-  libpng-dev libsdl2-dev libgtest-dev libbenchmark-dev
+  libpng-dev libsdl2-dev libgtest-dev libbenchmark-dev libchafa-dev libtermkey-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick python3-pil strace
+  xvfb xauth xdotool imagemagick python3-pil strace tmux
   emscripten chromium nodejs
 )
 

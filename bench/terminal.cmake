@@ -1,0 +1,10 @@
+# The terminal display's cost per frame of a walk: bytes and CPU against a floor.
+if(MAZEWALK_HAS_TERMINAL)
+  mazewalk_bench(bench_terminal SOURCES bench_terminal.cpp LIBS mazewalk_core PkgConfig::CHAFA)
+  target_compile_definitions(bench_terminal PRIVATE MAZEWALK_DATA_DIR="${MAZEWALK_DATA_DIR}")
+  foreach(target data_set data_tables)
+    if(TARGET ${target})
+      add_dependencies(bench_terminal ${target})
+    endif()
+  endforeach()
+endif()

@@ -1,0 +1,109 @@
+// The terminal's keyboard: the bytes a terminal sends for keys, turned into
+// what a PC keyboard sends (scan code set 1, as the window sends them: E0h
+// before the grey keys' make and release codes; main-row plus, equals and
+// minus as keypad plus and minus), and the terminal's replies to the
+// backend's queries picked out of the same stream.
+//
+// Terminals that speak the kitty keyboard protocol with event types report
+// real presses, repeats and releases (the backend pushes the protocol's flags
+// 1 and 2).  Elsewhere a terminal sends presses only, resent at its key
+// repeat rate while the key is held: the release is synthesized when no
+// repeat has come for a while.  Until the first repeat that is
+// kFirstRepeatWait, which bridges the longest common repeat delay (the X
+// server's default of 660 ms; desktops default to 500 to 600 ms) with room
+// for the jitter of a remote link; once repeats come, kRepeatGap, some four
+// intervals at the common 25 to 30 repeats a second.  A press of another key
+// releases the held one at once: terminals repeat only the last key pressed.
+//
+// A lone Esc is told apart from the start of an escape sequence by time: no
+// further byte within kEscWait.
+//
+// Key sequences without event types are decoded by libtermkey (the terminal's
+// own key strings from terminfo included).  The kitty protocol's sequences
+// with event types and the replies are decoded here: libtermkey reads the
+// event type as a modifier (a release of Up comes out as a press of
+// Ctrl+Up) and misreads mode reports.
+//
+// Not emulated: Shift, Ctrl and Alt as keys of their own where the terminal
+// reports them only as modifiers of other keys, Num Lock's keypad.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// What the terminal said about itself in answer to the backend's queries.
+struct TerminalReplies {
+    bool primaryAttributes = false;   // the reply to DA1 came (it ends every query batch)
+    bool sixel = false;               // DA1 lists sixel graphics
+    bool kittyKeyboard = false;       // it answered the keyboard protocol query
+    bool kittyGraphics = false;       // it answered the graphics protocol query with OK
+    int synchronizedUpdate = -1;      // mode 2026: -1 no reply, 0 not known, 1 known
+    int cellWidth = 0, cellHeight = 0;   // pixels of one cell, 0 when not said
+};
+
+class TerminalKeys {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    static constexpr Clock::duration kEscWait = std::chrono::milliseconds(50);
+    static constexpr Clock::duration kFirstRepeatWait = std::chrono::milliseconds(750);
+    static constexpr Clock::duration kRepeatGap = std::chrono::milliseconds(150);
+
+    TerminalKeys();
+    ~TerminalKeys();
+    TerminalKeys(const TerminalKeys&) = delete;
+    TerminalKeys& operator=(const TerminalKeys&) = delete;
+
+    // On when the terminal reports releases (kitty keyboard protocol with
+    // event types): no releases are synthesized then.
+    void SetReleasesReported(bool on) { releasesReported_ = on; }
+
+    // Bytes that arrived at `now`; the scan code bytes of the keys they
+    // complete are appended to *out.
+    void Feed(std::string_view bytes, Clock::time_point now, std::vector<uint8_t>* out);
+
+    // The time passed: a lone Esc older than kEscWait is the Esc key, and
+    // held keys without repeats are released.
+    void Tick(Clock::time_point now, std::vector<uint8_t>* out);
+
+    // Releases every key still held (the terminal is given back).
+    void ReleaseAll(std::vector<uint8_t>* out);
+
+    const TerminalReplies& replies() const { return replies_; }
+
+private:
+    struct Key {
+        uint8_t code = 0;       // make code; 0: no PC key
+        bool extended = false;  // E0h first
+        bool operator==(const Key&) const = default;
+    };
+    enum class Event { kPress, kRepeat, kRelease, kTap };
+    struct Held {
+        Key key;
+        bool synthesized;       // released by time, not by the terminal
+        Clock::time_point first, last;
+        int repeats;
+    };
+
+    size_t TokenLength(size_t at) const;    // 0: incomplete
+    void Token(std::string_view token, Clock::time_point now, std::vector<uint8_t>* out);
+    bool ControlSequence(std::string_view token, Clock::time_point now, std::vector<uint8_t>* out);
+    void Legacy(std::string_view token, Clock::time_point now, std::vector<uint8_t>* out);
+    void Apply(Key key, Event event, bool synthesized, Clock::time_point now,
+               std::vector<uint8_t>* out);
+    static void Send(Key key, bool released, std::vector<uint8_t>* out);
+
+    std::string pending_;
+    Clock::time_point pendingSince_{};
+    bool releasesReported_ = false;
+    std::vector<Held> held_;
+    TerminalReplies replies_;
+    void* termkey_ = nullptr;   // TermKey*, kept out of this header
+};
+
+} // namespace pc

@@ -26,6 +26,9 @@ public:
     // keyboard bytes (scan code set 1) that arrived since the last call.
     // `closing` is set when the user closed the display.
     virtual void Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) = 0;
+    // True once after each press of the display's clip key (Shift+F12 in a
+    // window), which starts and ends a numbered clip of the screen.
+    virtual bool TakeClipToggle() { return false; }
 };
 
 struct BackendOptions {

@@ -31,6 +31,7 @@
 #include "platform/interrupts.h"
 #include "platform/keyscript.h"
 #include "platform/memory.h"
+#include "platform/movie.h"
 #include "platform/ports.h"
 #include "platform/video.h"
 #include "platform/video_state.h"
@@ -45,6 +46,7 @@ struct Settings {
     std::string keysPath;
     std::string screenshotPath;
     std::string recordPath;
+    std::string moviePath;
     int fps = 35;
 };
 
@@ -83,6 +85,7 @@ struct Machine {
     uint32_t escFrame = 0;
     bool closeSent = false;
     std::vector<KeyEvent> recorded;
+    Movies movies;
 
     uint32_t frame = 0;
     bool poweredOn = false;
@@ -148,6 +151,8 @@ bool ReadSettings(const std::vector<Setting>& given, Settings* settings, std::st
             settings->screenshotPath = s.value;
         } else if (s.name == "MAZEWALK_RECORD") {
             settings->recordPath = s.value;
+        } else if (s.name == "MAZEWALK_MOVIE") {
+            settings->moviePath = s.value;
         } else if (s.name == "MAZEWALK_FPS") {
             if (!ParseFps(s.value, &settings->fps)) {
                 *error = "MAZEWALK_FPS=" + s.value +
@@ -330,6 +335,7 @@ bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& setting
     if (!ReadSettings(settings, &m.settings, error)) return false;
     if (!ReadKeyScript(m, error)) return false;
     if (!CheckRecordPath(m.settings.recordPath, error)) return false;
+    if (!m.movies.Start(m.settings.moviePath, program.name, error)) return false;
     if (program.usesDisplay && m.settings.video != Settings::Video::kHeadless) {
         BackendOptions options;
         options.fps = m.settings.fps;
@@ -350,6 +356,8 @@ bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& setting
             }
         }
     }
+    m.movies.SetPace(MoviePace(m.backend != nullptr, m.settings.fps,
+                               program.boundary == Boundary::kKeyboardPoll));
     if (!LoadScript(m, error)) return false;
     m.start = std::chrono::steady_clock::now();
     m.poweredOn = true;
@@ -358,7 +366,8 @@ bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& setting
 
 void PowerOn(const ProgramInfo& program) {
     static const char* const kNames[] = {"MAZEWALK_VIDEO", "MAZEWALK_KEYS", "MAZEWALK_SCREENSHOT",
-                                         "MAZEWALK_RECORD", "MAZEWALK_FPS"};
+                                         "MAZEWALK_RECORD", "MAZEWALK_FPS",
+                                         "MAZEWALK_MOVIE"};
     std::vector<Setting> settings;
     for (const char* name : kNames) {
         if (const char* value = std::getenv(name)) settings.push_back({name, value});
@@ -389,6 +398,7 @@ void PowerOff() {
                              m.settings.recordPath.c_str());
             }
         }
+        m.movies.Stop();
     }
     delete machine;
     machine = nullptr;
@@ -397,6 +407,7 @@ void PowerOff() {
 
 void LeavingGraphicsMode() {
     Machine& m = M();
+    if (m.poweredOn) m.movies.LeavingGraphics(CurrentScreen(), m.frame);
     if (!m.poweredOn || m.settings.screenshotPath.empty()) return;
     const char* why = nullptr;
     if (!SaveScreenshot(m.settings.screenshotPath.c_str(), &why))
@@ -422,10 +433,13 @@ void FrameBoundary() {
         m.pendingKeys.push_back(0x01);
         m.pendingKeys.push_back(0x81);
     }
+    const ScreenView screen = CurrentScreen();
+    bool clipToggle = false;
     if (m.backend != nullptr) {
         std::vector<uint8_t> keys;
         bool closing = false;
-        m.backend->Frame(CurrentScreen(), &keys, &closing);
+        m.backend->Frame(screen, &keys, &closing);
+        clipToggle = m.backend->TakeClipToggle();
         m.pendingKeys.insert(m.pendingKeys.end(), keys.begin(), keys.end());
         if (closing && !m.closeSent) {
             m.closeSent = true;
@@ -433,6 +447,7 @@ void FrameBoundary() {
                                  m.program.closeKeys.end());
         }
     }
+    m.movies.Boundary(screen, frame, clipToggle);
     RaiseDueTicks();
     RaiseKeyboard();
     m.frame = frame + 1;

@@ -6,7 +6,7 @@ set -u
 
 packages=(
   cmake g++ make pkg-config git
-  libpng-dev libsdl2-dev libgtest-dev libbenchmark-dev
+  libpng-dev libsdl2-dev libgtest-dev libbenchmark-dev libgif-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick python3-pil strace
 )

@@ -1,0 +1,603 @@
+// Animated GIF clips of the screen, through giflib's low-level encoder.
+//
+// A screen taken is held back until the next different screen arrives, so
+// that its delay is known when its frame is written.  What the file shows
+// so far (the canvas: indices, and the colours they were written with) is
+// kept to find the rectangle of the next frame: every pixel whose index or
+// colour differs from the canvas.  Outside that rectangle the canvas
+// already shows the new screen's colours, so a decoder's picture is the
+// screen, index for index and colour for colour.
+//
+// Not done: interlacing; transparent pixels for the unchanged parts of a
+// rectangle (tried: on the maze's textures they cost more than they save).
+
+#include "platform/movie.h"
+
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/printable.h"
+#include "platform/screenshot_folder.h"
+
+namespace pc {
+namespace {
+
+constexpr int64_t kNsPerSecond = 1'000'000'000;
+constexpr int64_t kNsPerCentisecond = 10'000'000;
+constexpr int kDefaultClipFps = 35;
+// A window shows a keyboard-poll program's 480 polls in three seconds.
+constexpr int64_t kPollsPaced = 480;
+constexpr int64_t kPollSeconds = 3;
+
+int64_t Centiseconds(int64_t ns) { return (ns + kNsPerCentisecond / 2) / kNsPerCentisecond; }
+
+int64_t SteadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool IsGraphicsScreen(const ScreenView& screen) {
+    return screen.width > 0 && screen.height > 0 && screen.pixels != nullptr &&
+           screen.palette != nullptr && screen.colours > 0 && screen.colours <= 256;
+}
+
+// The GIF colour table size for `colours` entries: a power of two, 2..256.
+int TableSize(int colours) {
+    int size = 2;
+    while (size < colours) size *= 2;
+    return size;
+}
+
+} // namespace
+
+// ---- pace ----------------------------------------------------------------
+
+MoviePace::MoviePace(bool realTime, int fps, bool keyboardPoll) : realTime_(realTime) {
+    if (keyboardPoll) {
+        numerator_ = kPollSeconds * kNsPerSecond;
+        denominator_ = kPollsPaced;
+    } else {
+        numerator_ = kNsPerSecond;
+        denominator_ = fps > 0 ? fps : kDefaultClipFps;
+    }
+    interval_ = numerator_ / denominator_;
+}
+
+int64_t MoviePace::At(uint32_t boundary) const {
+    if (realTime_) return SteadyNs();
+    return static_cast<int64_t>(boundary) * numerator_ / denominator_;
+}
+
+// ---- one clip ------------------------------------------------------------
+
+struct GifClip::State {
+    std::string path, label;
+    std::string tempPath;
+    std::FILE* file = nullptr;
+    GifFileType* gif = nullptr;
+    bool failed = false;
+    int writeErrno = 0;             // of the first short write
+    uint64_t bytes = 0;
+    uint32_t frames = 0;
+    uint64_t lastDelayAt = 0;       // file offset of the last frame's delay
+    int64_t lastDelay = 0;
+
+    bool started = false;           // the first screen fixed the clip's size
+    bool otherSizeNoted = false;
+    int width = 0, height = 0, colours = 0, tableSize = 0;
+    int64_t zeroNs = 0, lastNs = 0;
+
+    bool hasPending = false;        // a screen taken, its frame not yet written
+    std::vector<uint8_t> pending;
+    uint8_t pendingPalette[256][3] = {};
+    int64_t pendingStart = 0;       // centiseconds from the start of the clip
+
+    bool hasCanvas = false;         // what the frames written so far show
+    std::vector<uint8_t> canvas;
+    uint8_t canvasPalette[256][3] = {};
+    uint8_t globalPalette[256][3] = {};
+    std::vector<GifByteType> row;
+    bool recoloured[256] = {};      // colours of the pending screen that the canvas shows otherwise
+
+    void Fail(const std::string& why);
+    bool Open();
+    bool WriteHeader();
+    bool WriteFrame(int64_t delay);
+    bool ShortenLastFrame(int64_t by);
+    void Take(const ScreenView& screen);
+    bool SameAsPending(const ScreenView& screen) const;
+    bool Changed(int* left, int* top, int* right, int* bottom);
+    void Close();
+    std::string Failure() const;
+};
+
+namespace {
+
+int WriteOut(GifFileType* gif, const GifByteType* data, int length) {
+    auto* state = static_cast<GifClip::State*>(gif->UserData);
+    if (length <= 0) return 0;
+    const size_t put = std::fwrite(data, 1, static_cast<size_t>(length), state->file);
+    if (put != static_cast<size_t>(length) && state->writeErrno == 0)
+        state->writeErrno = errno != 0 ? errno : EIO;
+    state->bytes += put;
+    return static_cast<int>(put);
+}
+
+} // namespace
+
+void GifClip::State::Fail(const std::string& why) {
+    if (failed) return;
+    failed = true;
+    std::fprintf(stderr, "%s: cannot write the clip: %s\n", label.c_str(), why.c_str());
+    Close();
+    if (!tempPath.empty()) ::unlink(tempPath.c_str());
+    tempPath.clear();
+    pending.clear();
+    pending.shrink_to_fit();
+    canvas.clear();
+    canvas.shrink_to_fit();
+    hasPending = false;
+}
+
+// What went wrong with the last giflib call.
+std::string GifClip::State::Failure() const {
+    if (writeErrno != 0) return std::strerror(writeErrno);
+    const char* text = gif != nullptr ? GifErrorString(gif->Error) : nullptr;
+    return text != nullptr ? text : "write error";
+}
+
+void GifClip::State::Close() {
+    if (gif != nullptr) {
+        int error = 0;
+        EGifCloseFile(gif, &error);
+        gif = nullptr;
+    }
+    if (file != nullptr) {
+        std::fclose(file);
+        file = nullptr;
+    }
+}
+
+bool GifClip::State::Open() {
+    std::string pattern = path + ".XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        Fail(std::string("cannot create ") + Printable(pattern) + ": " + std::strerror(errno));
+        return false;
+    }
+    tempPath = pattern;
+    // mkstemp makes the file private; the clip gets a new file's permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    file = ::fdopen(fd, "wb");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        Fail(std::strerror(error));
+        return false;
+    }
+    int error = 0;
+    gif = EGifOpen(this, WriteOut, &error);
+    if (gif == nullptr) {
+        Fail(GifErrorString(error));
+        return false;
+    }
+    EGifSetGifVersion(gif, true);
+    return true;
+}
+
+bool GifClip::State::WriteHeader() {
+    GifColorType colours_[256];
+    for (int i = 0; i < tableSize; ++i) {
+        const uint8_t* c = i < colours ? pendingPalette[i] : pendingPalette[0];
+        colours_[i] = {c[0], c[1], c[2]};
+    }
+    ColorMapObject* map = GifMakeMapObject(tableSize, colours_);
+    if (map == nullptr) {
+        Fail("out of memory");
+        return false;
+    }
+    const bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
+    GifFreeMapObject(map);
+    if (!ok) {
+        Fail(Failure());
+        return false;
+    }
+    // Loop for ever (the application extension that players read for it).
+    static const GifByteType kLoop[3] = {1, 0, 0};
+    if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+        EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") != GIF_OK ||
+        EGifPutExtensionBlock(gif, 3, kLoop) != GIF_OK ||
+        EGifPutExtensionTrailer(gif) != GIF_OK) {
+        Fail(Failure());
+        return false;
+    }
+    std::memcpy(globalPalette, pendingPalette, sizeof globalPalette);
+    return true;
+}
+
+// The smallest rectangle holding every pixel of the pending screen whose
+// index differs from the canvas or whose colour does; false when none does.
+bool GifClip::State::Changed(int* left, int* top, int* right, int* bottom) {
+    std::fill(std::begin(recoloured), std::end(recoloured), false);
+    bool anyRecoloured = false;
+    for (int k = 0; k < colours; ++k) {
+        recoloured[k] = std::memcmp(pendingPalette[k], canvasPalette[k], 3) != 0;
+        anyRecoloured = anyRecoloured || recoloured[k];
+    }
+    const size_t w = static_cast<size_t>(width);
+    int x0 = width, x1 = -1, y0 = height, y1 = -1;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* a = pending.data() + static_cast<size_t>(y) * w;
+        const uint8_t* b = canvas.data() + static_cast<size_t>(y) * w;
+        if (!anyRecoloured && std::memcmp(a, b, w) == 0) continue;
+        int first = -1, last = -1;
+        for (int x = 0; x < width; ++x) {
+            if (a[x] != b[x] || recoloured[a[x]]) {
+                if (first < 0) first = x;
+                last = x;
+            }
+        }
+        if (first < 0) continue;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    if (y1 < 0) return false;
+    *left = x0;
+    *top = y0;
+    *right = x1 + 1;
+    *bottom = y1 + 1;
+    return true;
+}
+
+bool GifClip::State::WriteFrame(int64_t delay) {
+    if (gif == nullptr) {
+        if (!Open() || !WriteHeader()) return false;
+    }
+    int left = 0, top = 0, right = width, bottom = height;
+    if (hasCanvas && !Changed(&left, &top, &right, &bottom)) {
+        // Replaced by a screen the canvas already shows: one unchanged pixel.
+        right = 1;
+        bottom = 1;
+    }
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = static_cast<int>(std::min<int64_t>(delay, 65535));
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    // Introducer, label, size, flags, then the delay.
+    lastDelayAt = bytes + 4;
+    lastDelay = control.DelayTime;
+    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK) {
+        Fail(Failure());
+        return false;
+    }
+    ColorMapObject* local = nullptr;
+    if (std::memcmp(pendingPalette, globalPalette, sizeof globalPalette) != 0) {
+        GifColorType entries[256];
+        for (int i = 0; i < tableSize; ++i) {
+            const uint8_t* c = i < colours ? pendingPalette[i] : pendingPalette[0];
+            entries[i] = {c[0], c[1], c[2]};
+        }
+        local = GifMakeMapObject(tableSize, entries);
+        if (local == nullptr) {
+            Fail("out of memory");
+            return false;
+        }
+    }
+    const int w = right - left;
+    const bool described = EGifPutImageDesc(gif, left, top, w, bottom - top, false, local) == GIF_OK;
+    if (local != nullptr) GifFreeMapObject(local);
+    if (!described) {
+        Fail(Failure());
+        return false;
+    }
+    row.resize(static_cast<size_t>(w));
+    for (int y = top; y < bottom; ++y) {
+        const uint8_t* from = pending.data() + static_cast<size_t>(y) * width + left;
+        std::memcpy(row.data(), from, row.size());
+        if (EGifPutLine(gif, row.data(), w) != GIF_OK) {
+            Fail(Failure());
+            return false;
+        }
+        std::memcpy(canvas.data() + static_cast<size_t>(y) * width + left, from, row.size());
+    }
+    if (writeErrno != 0 || std::ferror(file) != 0) {
+        Fail(Failure());
+        return false;
+    }
+    std::memcpy(canvasPalette, pendingPalette, sizeof canvasPalette);
+    hasCanvas = true;
+    ++frames;
+    return true;
+}
+
+// Rewrites the delay of the frame written last, in place.
+bool GifClip::State::ShortenLastFrame(int64_t by) {
+    const int64_t delay = lastDelay - by;
+    const uint8_t bytes2[2] = {static_cast<uint8_t>(delay & 0xFF), static_cast<uint8_t>(delay >> 8)};
+    if (std::fflush(file) != 0 || std::fseek(file, static_cast<long>(lastDelayAt), SEEK_SET) != 0 ||
+        std::fwrite(bytes2, 1, 2, file) != 2 || std::fseek(file, 0, SEEK_END) != 0) {
+        Fail(std::strerror(errno));
+        return false;
+    }
+    lastDelay = delay;
+    return true;
+}
+
+void GifClip::State::Take(const ScreenView& screen) {
+    std::memcpy(pending.data(), screen.pixels, pending.size());
+    for (int i = 0; i < colours; ++i) std::memcpy(pendingPalette[i], screen.palette[i], 3);
+    hasPending = true;
+}
+
+bool GifClip::State::SameAsPending(const ScreenView& screen) const {
+    if (std::memcmp(pending.data(), screen.pixels, pending.size()) != 0) return false;
+    for (int i = 0; i < colours; ++i)
+        if (std::memcmp(pendingPalette[i], screen.palette[i], 3) != 0) return false;
+    return true;
+}
+
+GifClip::GifClip(std::string path, std::string label) : state_(std::make_unique<State>()) {
+    state_->path = std::move(path);
+    state_->label = std::move(label);
+}
+
+GifClip::~GifClip() {
+    state_->Close();
+    if (!state_->tempPath.empty()) ::unlink(state_->tempPath.c_str());
+}
+
+void GifClip::Frame(const ScreenView& screen, int64_t ns) {
+    State& s = *state_;
+    if (s.failed || !IsGraphicsScreen(screen)) return;
+    if (!s.started) {
+        s.started = true;
+        s.width = screen.width;
+        s.height = screen.height;
+        s.colours = screen.colours;
+        s.tableSize = TableSize(screen.colours);
+        s.zeroNs = ns;
+        const size_t bytes = static_cast<size_t>(s.width) * static_cast<size_t>(s.height);
+        s.pending.assign(bytes, 0);
+        s.canvas.assign(bytes, 0);
+    } else if (screen.width != s.width || screen.height != s.height ||
+               screen.colours != s.colours) {
+        if (!s.otherSizeNoted) {
+            s.otherSizeNoted = true;
+            std::fprintf(stderr, "%s: the screen is now %dx%d; the clip keeps to its %dx%d frames\n",
+                         s.label.c_str(), screen.width, screen.height, s.width, s.height);
+        }
+        return;
+    }
+    s.lastNs = ns;
+    const int64_t at = Centiseconds(ns - s.zeroNs);
+    if (s.hasPending) {
+        if (s.SameAsPending(screen)) return;
+        if (at - s.pendingStart < kMinFrameCentiseconds) {
+            s.Take(screen);   // shown too briefly: the later screen takes its place
+            return;
+        }
+        if (!s.WriteFrame(at - s.pendingStart)) return;
+    }
+    s.Take(screen);
+    s.pendingStart = at;
+}
+
+GifClip::End GifClip::Finish(int64_t endNs) {
+    State& s = *state_;
+    if (s.failed) return End::kFailed;
+    if (!s.hasPending) return End::kEmpty;
+    const int64_t end = Centiseconds(endNs - s.zeroNs);
+    int64_t delay = end - s.pendingStart;
+    if (delay < kMinFrameCentiseconds) {
+        // Too short to be shown as it is: the last screen comes that much
+        // earlier when the frame before can spare it, so the clip still ends
+        // on time.
+        const int64_t by = kMinFrameCentiseconds - delay;
+        if (s.frames > 0 && s.lastDelay - by >= kMinFrameCentiseconds && !s.ShortenLastFrame(by))
+            return End::kFailed;
+        delay = kMinFrameCentiseconds;
+    }
+    if (!s.WriteFrame(delay)) return End::kFailed;
+    s.hasPending = false;
+    int error = 0;
+    GifFileType* gif = s.gif;
+    s.gif = nullptr;   // freed by the close, whatever it returns
+    if (EGifCloseFile(gif, &error) != GIF_OK || s.writeErrno != 0) {
+        const char* text = GifErrorString(error);
+        s.Fail(s.writeErrno != 0 ? std::strerror(s.writeErrno) : text != nullptr ? text : "write error");
+        return End::kFailed;
+    }
+    std::FILE* file = s.file;
+    s.file = nullptr;
+    if (std::fflush(file) != 0 || ::fsync(fileno(file)) != 0) {
+        const int why = errno;
+        std::fclose(file);
+        s.Fail(std::strerror(why));
+        return End::kFailed;
+    }
+    if (std::fclose(file) != 0) {
+        s.Fail(std::strerror(errno));
+        return End::kFailed;
+    }
+    if (std::rename(s.tempPath.c_str(), s.path.c_str()) != 0) {
+        s.Fail(std::string("cannot rename ") + Printable(s.tempPath) + ": " + std::strerror(errno));
+        return End::kFailed;
+    }
+    s.tempPath.clear();
+    return End::kWritten;
+}
+
+bool GifClip::Failed() const { return state_->failed; }
+bool GifClip::HasFrames() const { return state_->hasPending || state_->frames > 0; }
+int64_t GifClip::LastFrameNs() const { return state_->lastNs; }
+uint32_t GifClip::FramesWritten() const { return state_->frames; }
+uint64_t GifClip::BytesWritten() const { return state_->bytes; }
+
+// ---- the path ------------------------------------------------------------
+
+bool CheckMoviePath(const std::string& path, std::string* why) {
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string tail = name.size() >= 4 ? name.substr(name.size() - 4) : "";
+    for (char& ch : tail) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (name.size() < 5 || tail != ".gif") {
+        *why = "expected the path of a .gif file";
+        return false;
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        *why = "is a folder";
+        return false;
+    }
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    if (::stat(folder.c_str(), &info) != 0) {
+        *why = "cannot write the clip there: " + Printable(folder) + ": " + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        *why = "cannot write the clip there: " + Printable(folder) + " is not a folder";
+        return false;
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        *why = "cannot write the clip there: " + Printable(folder) + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// ---- the clips of a run --------------------------------------------------
+
+struct Movies::State {
+    bool started = false;
+    MoviePace pace{false, kDefaultClipFps, false};
+    std::string programName;
+    std::unique_ptr<GifClip> asked;        // MAZEWALK_MOVIE
+    std::string askedLabel;
+    std::unique_ptr<GifClip> keyed;        // started by the capture key
+    std::string keyedPath;
+    bool failed = false;
+
+    void StartKeyed();
+    void EndKeyed(int64_t endNs);
+};
+
+void Movies::State::StartKeyed() {
+    const std::string prefix = programName.empty() ? "screen" : programName;
+    for (int n = 1; n <= 9999; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", n);
+        const std::string path = InScreenshotFolder(prefix + number + ".gif");
+        // Claim the name first, so that no file is ever overwritten.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            std::fprintf(stderr, "%s: clip %s: %s\n", prefix.c_str(), Printable(path).c_str(),
+                         std::strerror(errno));
+            failed = true;
+            return;
+        }
+        ::close(fd);
+        keyedPath = path;
+        keyed = std::make_unique<GifClip>(path, prefix + ": " + Printable(path));
+        std::fprintf(stderr, "%s: recording a clip into %s\n", prefix.c_str(), Printable(path).c_str());
+        return;
+    }
+    std::fprintf(stderr, "%s: clip: %s0001.gif to %s9999.gif all exist\n", prefix.c_str(),
+                 prefix.c_str(), prefix.c_str());
+}
+
+void Movies::State::EndKeyed(int64_t endNs) {
+    const std::string prefix = programName.empty() ? "screen" : programName;
+    const GifClip::End end = keyed->Finish(endNs);
+    if (end == GifClip::End::kWritten) {
+        std::fprintf(stderr, "%s: clip saved as %s\n", prefix.c_str(), Printable(keyedPath).c_str());
+    } else {
+        ::unlink(keyedPath.c_str());
+        if (end == GifClip::End::kEmpty) {
+            std::fprintf(stderr, "%s: clip %s: no graphics screen to save\n", prefix.c_str(),
+                         Printable(keyedPath).c_str());
+        } else {
+            failed = true;
+        }
+    }
+    keyed.reset();
+}
+
+Movies::Movies() : state_(std::make_unique<State>()) {}
+Movies::~Movies() = default;
+
+void Movies::SetPace(const MoviePace& pace) { state_->pace = pace; }
+
+bool Movies::Start(const std::string& path, const std::string& programName, std::string* error) {
+    State& s = *state_;
+    s.programName = programName;
+    s.started = true;
+    if (path.empty()) return true;
+    std::string why;
+    if (!CheckMoviePath(path, &why)) {
+        *error = "MAZEWALK_MOVIE=" + Printable(path) + ": " + why;
+        return false;
+    }
+    s.askedLabel = "MAZEWALK_MOVIE=" + Printable(path);
+    s.asked = std::make_unique<GifClip>(path, s.askedLabel);
+    return true;
+}
+
+void Movies::Boundary(const ScreenView& screen, uint32_t boundary, bool toggle) {
+    State& s = *state_;
+    if (!s.started || (s.asked == nullptr && s.keyed == nullptr && !toggle)) return;
+    const int64_t at = s.pace.At(boundary);
+    if (s.asked != nullptr) s.asked->Frame(screen, at);
+    if (toggle) {
+        if (s.keyed != nullptr) {
+            s.EndKeyed(at);
+        } else {
+            s.StartKeyed();
+        }
+    }
+    if (s.keyed != nullptr) s.keyed->Frame(screen, at);
+}
+
+void Movies::LeavingGraphics(const ScreenView& screen, uint32_t nextBoundary) {
+    State& s = *state_;
+    if (!s.started || (s.asked == nullptr && s.keyed == nullptr)) return;
+    const int64_t at = s.pace.At(nextBoundary);
+    if (s.asked != nullptr) s.asked->Frame(screen, at);
+    if (s.keyed != nullptr) s.keyed->Frame(screen, at);
+}
+
+bool Movies::Stop() {
+    State& s = *state_;
+    if (s.keyed != nullptr) s.EndKeyed(s.keyed->LastFrameNs() + s.pace.Interval());
+    if (s.asked != nullptr) {
+        const GifClip::End end = s.asked->Finish(s.asked->LastFrameNs() + s.pace.Interval());
+        if (end == GifClip::End::kFailed) s.failed = true;
+        if (end == GifClip::End::kEmpty)
+            std::fprintf(stderr, "%s: no screen in a graphics mode; no clip written\n",
+                         s.askedLabel.c_str());
+        s.asked.reset();
+    }
+    s.started = false;
+    return !s.failed;
+}
+
+} // namespace pc

@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= OFF
 CMAKE_ARGS ?=
 
-.PHONY: run test bench build bootstrap clean
+.PHONY: run test bench build bootstrap clean walk-gif
 
 bootstrap:
 	@scripts/bootstrap.sh
@@ -21,6 +21,10 @@ test: build
 
 bench: build
 	scripts/bench.sh $(BUILD)
+
+# The README's clip, docs/walk.gif, from the key script docs/walk.keys.
+walk-gif: build
+	scripts/walk_gif.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -244,14 +244,11 @@ bool GifClip::State::Changed(int* left, int* top, int* right, int* bottom) {
         const uint8_t* a = pending.data() + static_cast<size_t>(y) * w;
         const uint8_t* b = canvas.data() + static_cast<size_t>(y) * w;
         if (!anyRecoloured && std::memcmp(a, b, w) == 0) continue;
-        int first = -1, last = -1;
-        for (int x = 0; x < width; ++x) {
-            if (a[x] != b[x] || recoloured[a[x]]) {
-                if (first < 0) first = x;
-                last = x;
-            }
-        }
-        if (first < 0) continue;
+        int first = 0;
+        while (first < width && a[first] == b[first] && !recoloured[a[first]]) ++first;
+        if (first == width) continue;
+        int last = width - 1;
+        while (a[last] == b[last] && !recoloured[a[last]]) --last;
         x0 = std::min(x0, first);
         x1 = std::max(x1, last);
         y0 = std::min(y0, y);

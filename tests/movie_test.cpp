@@ -510,6 +510,22 @@ TEST(MovieRun, AWriteFailureIsReportedOnceAndTheRunGoesOn) {
     EXPECT_EQ(Others(dir.path(), {"clip.gif"}), std::vector<std::string>{});
 }
 
+// The README's clip is what its script makes from the key script beside it.
+// When the data set or the drawing changes, scripts/walk_gif.sh makes it anew.
+TEST(MovieRun, TheReadmeClipIsMadeAgainByteForByte) {
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    const std::string build = fs::path(MAZEWALK_BIN_DIR).parent_path().string();
+    const ProcessResult run = test_support::Shell(std::string(MAZEWALK_SOURCE_DIR) + "/scripts/walk_gif.sh '" +
+                                                  build + "' '" + dir.File("walk.gif") + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string made = ReadFile(dir.File("walk.gif"));
+    ASSERT_FALSE(made.empty());
+    EXPECT_TRUE(made == ReadFile(std::string(MAZEWALK_SOURCE_DIR) + "/docs/walk.gif"))
+        << "docs/walk.gif is not what scripts/walk_gif.sh makes now: run it to make the clip again";
+    EXPECT_LE(made.size(), 400u * 1024) << "the README's clip has grown";
+}
+
 TEST(MovieRun, AFolderOfTheClipsNameIsRefusedAtPowerOn) {
     ScratchDir dir;
     ASSERT_TRUE(dir.ok());

@@ -299,6 +299,12 @@ bool GifClip::State::WriteFrame(int64_t delay) {
             return false;
         }
     }
+    if (local == nullptr && gif->Image.ColorMap != nullptr) {
+        // giflib 5.2.1 forgets, without freeing it, the copy it keeps of the
+        // last frame's local table when the next frame has none.
+        GifFreeMapObject(gif->Image.ColorMap);
+        gif->Image.ColorMap = nullptr;
+    }
     const int w = right - left;
     const bool described = EGifPutImageDesc(gif, left, top, w, bottom - top, false, local) == GIF_OK;
     if (local != nullptr) GifFreeMapObject(local);

@@ -1,4 +1,5 @@
-// Animated GIF clips of the screen, through giflib's low-level encoder.
+// Animated GIF clips of the screen, through giflib's low-level encoder, into
+// an output file that takes the clip's name when it is complete.
 //
 // A screen taken is held back until the next different screen arrives, so
 // that its delay is known when its frame is written.  What the file shows
@@ -15,7 +16,6 @@
 
 #include <fcntl.h>
 #include <gif_lib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +27,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/outfile.h"
 #include "platform/printable.h"
 #include "platform/screenshot_folder.h"
 
@@ -84,11 +85,9 @@ int64_t MoviePace::At(uint32_t boundary) const {
 
 struct GifClip::State {
     std::string path, label;
-    std::string tempPath;
-    std::FILE* file = nullptr;
+    OutputFile out;
     GifFileType* gif = nullptr;
     bool failed = false;
-    int writeErrno = 0;             // of the first short write
     uint64_t bytes = 0;
     uint32_t frames = 0;
     uint64_t lastDelayAt = 0;       // file offset of the last frame's delay
@@ -120,7 +119,7 @@ struct GifClip::State {
     bool SameAsPending(const ScreenView& screen) const;
     bool Changed(int* left, int* top, int* right, int* bottom);
     void Close();
-    std::string Failure() const;
+    std::string Failure();
 };
 
 namespace {
@@ -128,11 +127,9 @@ namespace {
 int WriteOut(GifFileType* gif, const GifByteType* data, int length) {
     auto* state = static_cast<GifClip::State*>(gif->UserData);
     if (length <= 0) return 0;
-    const size_t put = std::fwrite(data, 1, static_cast<size_t>(length), state->file);
-    if (put != static_cast<size_t>(length) && state->writeErrno == 0)
-        state->writeErrno = errno != 0 ? errno : EIO;
-    state->bytes += put;
-    return static_cast<int>(put);
+    if (!state->out.Write(data, static_cast<size_t>(length))) return 0;
+    state->bytes += static_cast<uint64_t>(length);
+    return length;
 }
 
 } // namespace
@@ -140,10 +137,8 @@ int WriteOut(GifFileType* gif, const GifByteType* data, int length) {
 void GifClip::State::Fail(const std::string& why) {
     if (failed) return;
     failed = true;
-    std::fprintf(stderr, "%s: cannot write the clip: %s\n", label.c_str(), why.c_str());
+    std::fprintf(stderr, "%s: %s\n", label.c_str(), why.c_str());
     Close();
-    if (!tempPath.empty()) ::unlink(tempPath.c_str());
-    tempPath.clear();
     pending.clear();
     pending.shrink_to_fit();
     canvas.clear();
@@ -151,11 +146,14 @@ void GifClip::State::Fail(const std::string& why) {
     hasPending = false;
 }
 
-// What went wrong with the last giflib call.
-std::string GifClip::State::Failure() const {
-    if (writeErrno != 0) return std::strerror(writeErrno);
+// What went wrong with the last giflib call: the file's first write error,
+// or giflib's own.
+std::string GifClip::State::Failure() {
     const char* text = gif != nullptr ? GifErrorString(gif->Error) : nullptr;
-    return text != nullptr ? text : "write error";
+    out.Fail(std::string("cannot write the file: ") + (text != nullptr ? text : "giflib failed"));
+    std::string why;
+    out.Commit(&why);   // fails, with the first error; the temporary file goes
+    return why;
 }
 
 void GifClip::State::Close() {
@@ -164,35 +162,19 @@ void GifClip::State::Close() {
         EGifCloseFile(gif, &error);
         gif = nullptr;
     }
-    if (file != nullptr) {
-        std::fclose(file);
-        file = nullptr;
-    }
+    out.Abandon();
 }
 
 bool GifClip::State::Open() {
-    std::string pattern = path + ".XXXXXX";
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) {
-        Fail(std::string("cannot create ") + Printable(pattern) + ": " + std::strerror(errno));
-        return false;
-    }
-    tempPath = pattern;
-    // mkstemp makes the file private; the clip gets a new file's permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-    file = ::fdopen(fd, "wb");
-    if (file == nullptr) {
-        const int error = errno;
-        ::close(fd);
-        Fail(std::strerror(error));
+    std::string why;
+    if (!out.Open(path, &why)) {
+        Fail(why);
         return false;
     }
     int error = 0;
     gif = EGifOpen(this, WriteOut, &error);
     if (gif == nullptr) {
-        Fail(GifErrorString(error));
+        Fail(std::string("cannot write the file: ") + GifErrorString(error));
         return false;
     }
     EGifSetGifVersion(gif, true);
@@ -207,7 +189,7 @@ bool GifClip::State::WriteHeader() {
     }
     ColorMapObject* map = GifMakeMapObject(tableSize, colours_);
     if (map == nullptr) {
-        Fail("out of memory");
+        Fail("cannot write the file: out of memory");
         return false;
     }
     const bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
@@ -295,7 +277,7 @@ bool GifClip::State::WriteFrame(int64_t delay) {
         }
         local = GifMakeMapObject(tableSize, entries);
         if (local == nullptr) {
-            Fail("out of memory");
+            Fail("cannot write the file: out of memory");
             return false;
         }
     }
@@ -322,7 +304,9 @@ bool GifClip::State::WriteFrame(int64_t delay) {
         }
         std::memcpy(canvas.data() + static_cast<size_t>(y) * width + left, from, row.size());
     }
-    if (writeErrno != 0 || std::ferror(file) != 0) {
+    // The end of a frame: what is buffered goes to the file, so that a
+    // failure shows while the run goes on.
+    if (!out.Flush()) {
         Fail(Failure());
         return false;
     }
@@ -332,13 +316,21 @@ bool GifClip::State::WriteFrame(int64_t delay) {
     return true;
 }
 
-// Rewrites the delay of the frame written last, in place.
+// Rewrites the delay of the frame written last, in place.  A file that
+// cannot seek (a FIFO given as the clip) keeps it as it was.
 bool GifClip::State::ShortenLastFrame(int64_t by) {
     const int64_t delay = lastDelay - by;
-    const uint8_t bytes2[2] = {static_cast<uint8_t>(delay & 0xFF), static_cast<uint8_t>(delay >> 8)};
-    if (std::fflush(file) != 0 || std::fseek(file, static_cast<long>(lastDelayAt), SEEK_SET) != 0 ||
-        std::fwrite(bytes2, 1, 2, file) != 2 || std::fseek(file, 0, SEEK_END) != 0) {
-        Fail(std::strerror(errno));
+    const uint8_t little[2] = {static_cast<uint8_t>(delay & 0xFF), static_cast<uint8_t>(delay >> 8)};
+    std::FILE* file = out.Stream();
+    if (!out.Flush()) {
+        Fail(Failure());
+        return false;
+    }
+    if (std::fseek(file, static_cast<long>(lastDelayAt), SEEK_SET) != 0) return true;
+    errno = 0;
+    if (std::fwrite(little, 1, 2, file) != 2 || std::fseek(file, 0, SEEK_END) != 0) {
+        out.Fail(std::string("cannot write the file: ") + std::strerror(errno != 0 ? errno : EIO));
+        Fail(Failure());
         return false;
     }
     lastDelay = delay;
@@ -363,10 +355,7 @@ GifClip::GifClip(std::string path, std::string label) : state_(std::make_unique<
     state_->label = std::move(label);
 }
 
-GifClip::~GifClip() {
-    state_->Close();
-    if (!state_->tempPath.empty()) ::unlink(state_->tempPath.c_str());
-}
+GifClip::~GifClip() { state_->Close(); }
 
 void GifClip::Frame(const ScreenView& screen, int64_t ns) {
     State& s = *state_;
@@ -423,29 +412,16 @@ GifClip::End GifClip::Finish(int64_t endNs) {
     s.hasPending = false;
     int error = 0;
     GifFileType* gif = s.gif;
-    s.gif = nullptr;   // freed by the close, whatever it returns
-    if (EGifCloseFile(gif, &error) != GIF_OK || s.writeErrno != 0) {
+    s.gif = nullptr;   // freed by the close (which writes the trailer), whatever it returns
+    if (EGifCloseFile(gif, &error) != GIF_OK) {
         const char* text = GifErrorString(error);
-        s.Fail(s.writeErrno != 0 ? std::strerror(s.writeErrno) : text != nullptr ? text : "write error");
+        s.out.Fail(std::string("cannot write the file: ") + (text != nullptr ? text : "giflib failed"));
+    }
+    std::string why;
+    if (!s.out.Commit(&why)) {
+        s.Fail(why);
         return End::kFailed;
     }
-    std::FILE* file = s.file;
-    s.file = nullptr;
-    if (std::fflush(file) != 0 || ::fsync(fileno(file)) != 0) {
-        const int why = errno;
-        std::fclose(file);
-        s.Fail(std::strerror(why));
-        return End::kFailed;
-    }
-    if (std::fclose(file) != 0) {
-        s.Fail(std::strerror(errno));
-        return End::kFailed;
-    }
-    if (std::rename(s.tempPath.c_str(), s.path.c_str()) != 0) {
-        s.Fail(std::string("cannot rename ") + Printable(s.tempPath) + ": " + std::strerror(errno));
-        return End::kFailed;
-    }
-    s.tempPath.clear();
     return End::kWritten;
 }
 
@@ -466,24 +442,11 @@ bool CheckMoviePath(const std::string& path, std::string* why) {
         *why = "expected the path of a .gif file";
         return false;
     }
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-        *why = "is a folder";
-        return false;
-    }
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    if (::stat(folder.c_str(), &info) != 0) {
-        *why = "cannot write the clip there: " + Printable(folder) + ": " + std::strerror(errno);
-        return false;
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        *why = "cannot write the clip there: " + Printable(folder) + " is not a folder";
-        return false;
-    }
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-        *why = "cannot write the clip there: " + Printable(folder) + ": " + std::strerror(errno);
-        return false;
-    }
+    // The folder must take a new file: one is made and removed there now,
+    // so that a run does not go to its end for nothing.
+    OutputFile probe;
+    if (!probe.Open(path, why)) return false;
+    probe.Abandon();
     return true;
 }
 

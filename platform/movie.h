@@ -60,7 +60,8 @@ public:
     enum class End { kWritten, kEmpty, kFailed };
     // Ends the last frame at `endNs`, completes the file and gives it the
     // clip's name.  kEmpty: no frame came, no file was made.  kFailed: a
-    // write failed (reported on standard error once, when it happened).
+    // write failed (reported on standard error once, when it happened; the
+    // path keeps what it held before).
     End Finish(int64_t endNs);
 
     bool Failed() const;
@@ -101,8 +102,8 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// Checks the MAZEWALK_MOVIE path: a .gif file name, in a folder that exists
-// and can be written, not a folder itself.
+// Checks the MAZEWALK_MOVIE path: a .gif file name that a file can be made
+// for.
 bool CheckMoviePath(const std::string& path, std::string* why);
 
 } // namespace pc

@@ -492,8 +492,8 @@ TEST(MovieRun, PatterngenRowsAppearInOrder) {
 }
 
 // A clip that cannot be written (the file size limit here) is reported once,
-// the run goes on and ends as it would have, and whatever stood at the path
-// before is left as it was.
+// the run goes on to its end, which says with status 4 that an output was
+// not written, and whatever stood at the path before is left as it was.
 TEST(MovieRun, AWriteFailureIsReportedOnceAndTheRunGoesOn) {
     ScratchDir dir;
     ASSERT_TRUE(dir.ok());
@@ -503,9 +503,9 @@ TEST(MovieRun, AWriteFailureIsReportedOnceAndTheRunGoesOn) {
         std::string(PLATFORM_PROBE) +
         " mode13 dac pattern frames:2 mode13 frames:2 pattern frames:2 text mode13 pattern say:ran";
     const ProcessResult run = test_support::Shell(command, dir.path());
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 4);
     EXPECT_EQ(run.out, "ran\n");
-    EXPECT_EQ(run.err, "MAZEWALK_MOVIE=clip.gif: cannot write the clip: File too large\n");
+    EXPECT_EQ(run.err, "MAZEWALK_MOVIE=clip.gif: cannot write the file: File too large\n");
     EXPECT_EQ(ReadFile(dir.File("clip.gif")), "old");
     EXPECT_EQ(Others(dir.path(), {"clip.gif"}), std::vector<std::string>{});
 }
@@ -535,7 +535,7 @@ TEST(MovieRun, AFolderOfTheClipsNameIsRefusedAtPowerOn) {
     const ProcessResult run = test_support::RunProgram({PLATFORM_PROBE, "mode13", "say:ran"}, env, dir.path());
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "MAZEWALK_MOVIE=" + dir.File("walk.gif") + ": is a folder\n");
+    EXPECT_EQ(run.err, "MAZEWALK_MOVIE=" + dir.File("walk.gif") + ": cannot create the file: Is a directory\n");
 }
 
 } // namespace

@@ -352,18 +352,13 @@ int TicksReported(const std::string& out) {
 }
 
 // A walk from the start of the default maze: forward, a turn, a change of
-// scale, a pause, another turn.  Frame N's bytes decide the pass that draws
-// frame N + 1.
-const char kWalk[] =
-    "0 48\n"
-    "12 C8 4D\n"
-    "20 CD 48\n"
-    "30 C8 4E\n"
-    "33 CE\n"
-    "40 4B\n"
-    "46 CB\n"
-    "55 50\n"
-    "60 D0\n";
+// scale, the face's change (the script drives the clock, so that the face
+// never depends on how fast the run goes), a pause, another turn.  Frame
+// N's bytes decide the pass that draws frame N + 1.
+const std::vector<std::string> kWalk = {
+    "0 ticks 0\n", "0 48\n", "12 C8 4D\n", "20 CD 48\n", "25 ticks 37\n", "30 C8 4E\n",
+    "33 CE\n", "40 4B\n", "46 CB\n", "55 50\n", "60 D0\n",
+};
 
 // The screen after the pass that follows boundary K is the screen at
 // boundary K + 2: with the script cut after frame K, Esc comes at boundary
@@ -381,10 +376,12 @@ TEST(MovieRun, MazewalkFramesAreTheScreenshotsOfTheScriptCutThere) {
         if (!movie.empty()) env.set.emplace_back("MAZEWALK_MOVIE", dir.File(movie));
         return test_support::RunProgram({kMazewalk}, env, MAZEWALK_DATA_DIR);
     };
-    const ProcessResult whole = run(kWalk, "whole.png", "walk.gif");
+    std::string walk;
+    for (const std::string& line : kWalk) walk += line;
+    const ProcessResult whole = run(walk, "whole.png", "walk.gif");
     ASSERT_EQ(whole.status, 0) << whole.err;
     EXPECT_EQ(whole.err, "");
-    ASSERT_LT(TicksReported(whole.out), 37) << "the run took so long that the face changed";
+    ASSERT_EQ(TicksReported(whole.out), 37);
     const int frames = FramesReported(whole.out);
     ASSERT_EQ(frames, 61);
 
@@ -410,7 +407,7 @@ TEST(MovieRun, MazewalkFramesAreTheScreenshotsOfTheScriptCutThere) {
     };
     std::vector<Cut> cuts;
     std::string keys;
-    for (const char* line : {"0 48\n", "12 C8 4D\n", "20 CD 48\n", "30 C8 4E\n", "33 CE\n", "40 4B\n", "46 CB\n"}) {
+    for (const std::string& line : kWalk) {
         keys += line;
         const int k = std::stoi(line);
         if (k == 12 || k == 20 || k == 33 || k == 46) cuts.push_back({k, keys});
@@ -422,7 +419,7 @@ TEST(MovieRun, MazewalkFramesAreTheScreenshotsOfTheScriptCutThere) {
         const std::string shot = "cut" + std::to_string(cut.frame) + ".png";
         const ProcessResult part = run(cut.keys, shot, "");
         ASSERT_EQ(part.status, 0) << part.err;
-        ASSERT_LT(TicksReported(part.out), 37);
+        ASSERT_EQ(TicksReported(part.out), cut.frame > 25 ? 37 : 0);
         ASSERT_EQ(FramesReported(part.out), cut.frame + 1);
         const int at = static_cast<int>(std::lround((cut.frame + 2) * 100.0 / 35));
         const int n = movie.FrameAt(at);

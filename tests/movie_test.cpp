@@ -2,19 +2,22 @@
 // rectangle each frame stores, merged repeats, colour tables, delays that
 // keep time), and whole runs: a walk through the default maze whose frames,
 // decoded by giflib and by Pillow, are the screenshots of the same key
-// script cut at those frames; patterngen's rows appearing; a clip that
-// cannot be written.
+// script cut at those frames; patterngen's rows appearing; the README's
+// clip made again; a clip that cannot be written; a run ended by a signal.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/movie.h"
@@ -521,6 +524,42 @@ TEST(MovieRun, TheReadmeClipIsMadeAgainByteForByte) {
     EXPECT_TRUE(made == ReadFile(std::string(MAZEWALK_SOURCE_DIR) + "/docs/walk.gif"))
         << "docs/walk.gif is not what scripts/walk_gif.sh makes now: run it to make the clip again";
     EXPECT_LE(made.size(), 400u * 1024) << "the README's clip has grown";
+}
+
+// A run ended by SIGINT, SIGTERM or SIGHUP ends as the machine's shut-down
+// ends it: the clip complete, its last frame the screen as it stood.
+TEST(MovieRun, ARunEndedByASignalCompletesItsClip) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        ScratchDir dir;
+        ASSERT_TRUE(dir.ok());
+        WriteFile(dir.File("clip.gif"), "old");
+        test_support::Env env;
+        env.set = {{"MAZEWALK_VIDEO", "headless"},
+                   {"MAZEWALK_MOVIE", dir.File("clip.gif")},
+                   {"MAZEWALK_SCREENSHOT", dir.File("shot.png")}};
+        test_support::Child run({PLATFORM_PROBE, "mode13", "dac", "pattern", "slowmoving:20000"}, env,
+                                dir.path());
+        ASSERT_TRUE(run.started());
+        // Under way: frames go to a temporary file beside the clip.
+        bool underWay = false;
+        for (int i = 0; i < 3000 && run.Running() && !underWay; ++i) {
+            for (const std::string& name : Others(dir.path(), {"clip.gif"}))
+                if (name.rfind("clip.gif.", 0) == 0 && fs::file_size(dir.File(name)) > 10000) underWay = true;
+            if (!underWay) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(underWay) << run.Err();
+        EXPECT_EQ(ReadFile(dir.File("clip.gif")), "old");
+        ASSERT_EQ(::kill(run.pid(), signal), 0);
+        EXPECT_EQ(run.Wait(30), 128 + signal) << run.Err();
+        EXPECT_EQ(run.Err(), "");
+        EXPECT_EQ(Others(dir.path(), {"clip.gif", "shot.png"}), std::vector<std::string>{});
+        const GifMovie movie = Read(dir.File("clip.gif"));
+        ASSERT_GE(movie.frames.size(), 2u);
+        const IndexedPng shot = Png(dir.File("shot.png"));
+        EXPECT_TRUE(movie.frames.back().indices == shot.pixels);
+        EXPECT_TRUE(movie.frames.back().rgb == Rgb(shot));
+    }
 }
 
 TEST(MovieRun, AFolderOfTheClipsNameIsRefusedAtPowerOn) {

@@ -182,12 +182,12 @@ bool GifClip::State::Open() {
 }
 
 bool GifClip::State::WriteHeader() {
-    GifColorType colours_[256];
+    GifColorType entries[256];
     for (int i = 0; i < tableSize; ++i) {
         const uint8_t* c = i < colours ? pendingPalette[i] : pendingPalette[0];
-        colours_[i] = {c[0], c[1], c[2]};
+        entries[i] = {c[0], c[1], c[2]};
     }
-    ColorMapObject* map = GifMakeMapObject(tableSize, colours_);
+    ColorMapObject* map = GifMakeMapObject(tableSize, entries);
     if (map == nullptr) {
         Fail("cannot write the file: out of memory");
         return false;
@@ -425,8 +425,6 @@ GifClip::End GifClip::Finish(int64_t endNs) {
     return End::kWritten;
 }
 
-bool GifClip::Failed() const { return state_->failed; }
-bool GifClip::HasFrames() const { return state_->hasPending || state_->frames > 0; }
 int64_t GifClip::LastFrameNs() const { return state_->lastNs; }
 uint32_t GifClip::FramesWritten() const { return state_->frames; }
 uint64_t GifClip::BytesWritten() const { return state_->bytes; }
@@ -458,9 +456,11 @@ struct Movies::State {
     std::string programName;
     std::unique_ptr<GifClip> asked;        // MAZEWALK_MOVIE
     std::string askedLabel;
-    std::unique_ptr<GifClip> keyed;        // started by the capture key
+    // Started by the capture key; like the display's stills, reported on
+    // standard error when it cannot be written, without changing the status.
+    std::unique_ptr<GifClip> keyed;
     std::string keyedPath;
-    bool failed = false;
+    bool failed = false;                   // the asked clip was not written
 
     void StartKeyed();
     void EndKeyed(int64_t endNs);
@@ -478,7 +478,6 @@ void Movies::State::StartKeyed() {
             if (errno == EEXIST) continue;
             std::fprintf(stderr, "%s: clip %s: %s\n", prefix.c_str(), Printable(path).c_str(),
                          std::strerror(errno));
-            failed = true;
             return;
         }
         ::close(fd);
@@ -498,12 +497,9 @@ void Movies::State::EndKeyed(int64_t endNs) {
         std::fprintf(stderr, "%s: clip saved as %s\n", prefix.c_str(), Printable(keyedPath).c_str());
     } else {
         ::unlink(keyedPath.c_str());
-        if (end == GifClip::End::kEmpty) {
+        if (end == GifClip::End::kEmpty)
             std::fprintf(stderr, "%s: clip %s: no graphics screen to save\n", prefix.c_str(),
                          Printable(keyedPath).c_str());
-        } else {
-            failed = true;
-        }
     }
     keyed.reset();
 }

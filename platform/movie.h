@@ -64,8 +64,6 @@ public:
     // path keeps what it held before).
     End Finish(int64_t endNs);
 
-    bool Failed() const;
-    bool HasFrames() const;
     int64_t LastFrameNs() const;   // time of the latest screen taken
     uint32_t FramesWritten() const;
     uint64_t BytesWritten() const;
@@ -94,7 +92,8 @@ public:
     // The screen as it stands when a graphics mode is left or the program
     // ends in one, before boundary `nextBoundary`.
     void LeavingGraphics(const ScreenView& screen, uint32_t nextBoundary);
-    // Power-off: completes every clip.  False when one could not be written.
+    // Power-off: completes every clip.  False when MAZEWALK_MOVIE's could not
+    // be written.
     bool Stop();
 
 private:

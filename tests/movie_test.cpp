@@ -524,6 +524,8 @@ TEST(MovieRun, TheReadmeClipIsMadeAgainByteForByte) {
     EXPECT_TRUE(made == ReadFile(std::string(MAZEWALK_SOURCE_DIR) + "/docs/walk.gif"))
         << "docs/walk.gif is not what scripts/walk_gif.sh makes now: run it to make the clip again";
     EXPECT_LE(made.size(), 400u * 1024) << "the README's clip has grown";
+    EXPECT_TRUE(ReadFile(dir.File("walk.png")) == ReadFile(std::string(MAZEWALK_SOURCE_DIR) + "/docs/walk.png"))
+        << "docs/walk.png, the screen at the end of the walk, is not what scripts/walk_gif.sh makes now";
 }
 
 // A run ended by SIGINT, SIGTERM or SIGHUP ends as the machine's shut-down

@@ -29,7 +29,7 @@
 
 #include "platform/outfile.h"
 #include "platform/printable.h"
-#include "platform/screenshot_folder.h"
+#include "platform/picture_folder.h"
 
 namespace pc {
 namespace {
@@ -468,10 +468,16 @@ struct Movies::State {
 
 void Movies::State::StartKeyed() {
     const std::string prefix = programName.empty() ? "screen" : programName;
+    const std::string folder = ScreenshotFolder();
+    std::string why;
+    if (!MakeFolders(folder, &why)) {
+        std::fprintf(stderr, "%s: clip: %s\n", prefix.c_str(), Printable(why).c_str());
+        return;
+    }
     for (int n = 1; n <= 9999; ++n) {
         char number[8];
         std::snprintf(number, sizeof number, "%04d", n);
-        const std::string path = InScreenshotFolder(prefix + number + ".gif");
+        const std::string path = folder + "/" + prefix + number + ".gif";
         // Claim the name first, so that no file is ever overwritten.
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd < 0) {
@@ -486,8 +492,8 @@ void Movies::State::StartKeyed() {
         std::fprintf(stderr, "%s: recording a clip into %s\n", prefix.c_str(), Printable(path).c_str());
         return;
     }
-    std::fprintf(stderr, "%s: clip: %s0001.gif to %s9999.gif all exist\n", prefix.c_str(),
-                 prefix.c_str(), prefix.c_str());
+    std::fprintf(stderr, "%s: clip: %s/%s0001.gif to %s9999.gif all exist\n", prefix.c_str(),
+                 Printable(folder).c_str(), prefix.c_str(), prefix.c_str());
 }
 
 void Movies::State::EndKeyed(int64_t endNs) {

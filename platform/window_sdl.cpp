@@ -11,9 +11,8 @@
 // screen is first enlarged by whole factors and then smoothed down to the
 // picture's size, so that no row looks thicker than its neighbours.
 //
-// The window takes three keys for itself: Alt+Enter toggles full screen, F12
-// writes a numbered screenshot into the screenshot folder, and Shift+F12
-// asks the machine to start or end a numbered clip there.
+// The window takes two keys for itself: Alt+Enter toggles full screen, F12
+// writes a numbered screenshot into the current directory.
 //
 // Not emulated: the tube's scan lines, glow and blur, the monitor's own
 // controls, and the keyboard's typematic timing (the host's key repeat is
@@ -32,12 +31,10 @@
 #include <cstring>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/png.h"
-#include "platform/screenshot_folder.h"
 #include "platform/window_scancodes.h"
 
 namespace pc {
@@ -86,10 +83,10 @@ class SdlWindow final : public Backend {
 public:
     explicit SdlWindow(const BackendOptions& options) : options_(options) {}
     ~SdlWindow() override;
+    bool TakeClipToggle() override;
 
     bool Open(std::string* error);
     void Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) override;
-    bool TakeClipToggle() override { return std::exchange(clipToggle_, false); }
 
 private:
     void Present(const ScreenView& screen);
@@ -106,6 +103,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool targetsSupported_ = false;
+    bool clipToggle_ = false;           // Shift+F12 pressed since the machine last asked
 
     SDL_Texture* source_ = nullptr;     // the screen, one texel per pixel
     int sourceWidth_ = 0;
@@ -120,7 +118,6 @@ private:
     uint8_t presentedMode_ = 0;
 
     std::bitset<SDL_NUM_SCANCODES> taken_;   // presses the window kept for itself
-    bool clipToggle_ = false;                 // Shift+F12 pressed since the last frame
 };
 
 SdlWindow::~SdlWindow() {
@@ -206,6 +203,12 @@ void SdlWindow::Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool
     }
     Pace();
     TakeEvents(screen, keys, closing);
+}
+
+bool SdlWindow::TakeClipToggle() {
+    const bool toggle = clipToggle_;
+    clipToggle_ = false;
+    return toggle;
 }
 
 // Copies the screen into the source texture through the palette.
@@ -340,6 +343,7 @@ void SdlWindow::TakeKey(const SDL_KeyboardEvent& key, const ScreenView& screen,
         if (key.repeat == 0) ToggleFullScreen();
         return;
     }
+    // F12 saves a still; Shift+F12 asks the machine to start or end a clip.
     if (scancode == SDL_SCANCODE_F12) {
         if (pressed) {
             taken_.set(index);
@@ -368,7 +372,7 @@ void SdlWindow::SaveNumberedScreenshot(const ScreenView& screen) {
     for (int n = 1; n <= 9999; ++n) {
         char number[8];
         std::snprintf(number, sizeof number, "%04d", n);
-        const std::string path = InScreenshotFolder(prefix + number + ".png");
+        const std::string path = prefix + number + ".png";
         // Claim the name first, so that no file is ever overwritten.
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd < 0) {

@@ -3,10 +3,10 @@
 //
 // A program calls PowerOn first thing in main.  PowerOn reads the settings
 // (MAZEWALK_VIDEO, MAZEWALK_KEYS, MAZEWALK_SCREENSHOT, MAZEWALK_RECORD,
-// MAZEWALK_FPS, MAZEWALK_MOVIE); a bad one is reported on standard error in
-// one line and the program ends with status 2 before anything else happens.
-// At program exit the machine writes the screenshot (if the screen is still
-// in a graphics mode), the recorded key script and the clip.
+// MAZEWALK_FPS); a bad one is reported on standard error in one line and the
+// program ends with status 2 before anything else happens.  At program exit
+// the machine writes the screenshot (if the screen is still in a graphics
+// mode) and the recorded key script.
 //
 // Interrupts are raised on the program's own thread, at well-defined points:
 // keyboard interrupts at frame boundaries, timer ticks at frame boundaries and

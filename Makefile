@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= OFF
 CMAKE_ARGS ?=
 
-.PHONY: run test bench build bootstrap clean walk-gif
+.PHONY: run test bench build bootstrap clean
 
 bootstrap:
 	@scripts/bootstrap.sh
@@ -23,6 +23,7 @@ bench: build
 	scripts/bench.sh $(BUILD)
 
 # The README's clip, docs/walk.gif, from the key script docs/walk.keys.
+.PHONY: walk-gif
 walk-gif: build
 	scripts/walk_gif.sh $(BUILD)
 

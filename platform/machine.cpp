@@ -420,8 +420,8 @@ void PowerOn(const ProgramInfo& program) {
 void PowerOff() { ShutDown(true); }
 
 void LeavingGraphicsMode() {
+    if (M().poweredOn) M().movies.LeavingGraphics(CurrentScreen(), M().frame);
     Machine& m = M();
-    if (m.poweredOn) m.movies.LeavingGraphics(CurrentScreen(), m.frame);
     if (!m.poweredOn || m.settings.screenshotPath.empty()) return;
     std::string message;
     if (!WriteScreenshot(m, &message)) std::fprintf(stderr, "%s\n", message.c_str());
@@ -473,8 +473,8 @@ void FrameBoundary() {
                                  m.program.closeKeys.end());
         }
     }
-    m.movies.Boundary(screen, frame, clipToggle);
     int64_t ticks = 0;
+    m.movies.Boundary(screen, frame, clipToggle);
     switch (m.ticks.CurrentMode()) {
     case TickSource::Mode::kRealTime:
         RaiseDueTicks();

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 #include <regex>
 #include <thread>
 
@@ -195,7 +194,7 @@ TEST_F(WindowRun, HostKeysArriveAsPcKeyboardBytes) {
 // colour for colour.
 TEST_F(WindowRun, ShiftF12RecordsANumberedClip) {
     const std::string folder = dir.File("mazewalk");
-    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    ASSERT_EQ(test_support::Shell("mkdir '" + folder + "'").status, 0);
     const std::string first = folder + "/window_probe0001.gif";
     const std::string clipPath = folder + "/window_probe0002.gif";
     const std::string stillPath = folder + "/window_probe0001.png";

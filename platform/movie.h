@@ -1,7 +1,9 @@
 // Animated GIF clips of the screen: every frame boundary's screen in a
-// graphics mode becomes a frame of the clip, written through giflib as the
-// run goes, into a temporary file beside the clip that takes the clip's name
-// when it is complete.
+// graphics mode becomes a frame of the clip, and so does the screen as the
+// program leaves graphics mode or ends in it (drawn after the last
+// boundary: the screenshot's picture).  Written through giflib as the run
+// goes, into a temporary file beside the clip that takes the clip's name
+// when it is complete; a build without giflib makes none (movie_none.cpp).
 //
 // A frame's indices and colours are kept exactly: mode 13h's 256 indices
 // with the DAC's colours (a local colour table on the frames whose colours

@@ -5,8 +5,9 @@
 set -u
 
 packages=(
+  libgif-dev
   cmake g++ make pkg-config git
-  libpng-dev libsdl2-dev libgtest-dev libbenchmark-dev libgif-dev
+  libpng-dev libsdl2-dev libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick python3-pil strace
 )

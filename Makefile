@@ -22,6 +22,11 @@ test: build
 bench: build
 	scripts/bench.sh $(BUILD)
 
+# The README's clip, docs/walk.gif, from the key script docs/walk.keys.
+.PHONY: walk-gif
+walk-gif: build
+	scripts/walk_gif.sh $(BUILD)
+
 clean:
 	rm -rf $(BUILD)
 

@@ -22,6 +22,9 @@ struct ScreenView {
 class Backend {
 public:
     virtual ~Backend() = default;
+    // True once after each press of the display's clip key (Shift+F12 in a
+    // window), which starts and ends a numbered clip of the screen.
+    virtual bool TakeClipToggle() { return false; }
     // Called at every frame boundary: show the screen, pace, and append the
     // keyboard bytes (scan code set 1) that arrived since the last call.
     // `closing` is set when the user closed the display.

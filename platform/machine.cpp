@@ -15,8 +15,8 @@
 //
 // Kept in modules of their own: the settings (settings.cpp), the key script
 // played (playback.cpp) and recorded (recording.cpp), the tick source
-// (tick_source.cpp), the ending signals (signals.cpp) and the exit status
-// (ending.cpp).
+// (tick_source.cpp), the ending signals (signals.cpp), the exit status
+// (ending.cpp) and the clips of the screen (movie.cpp).
 
 #include "platform/machine.h"
 
@@ -41,6 +41,7 @@
 #include "platform/ending.h"
 #include "platform/interrupts.h"
 #include "platform/memory.h"
+#include "platform/movie.h"
 #include "platform/outfile.h"
 #include "platform/playback.h"
 #include "platform/ports.h"
@@ -91,6 +92,7 @@ struct Machine {
     bool closeSent = false;
     Recorder recorder;
     bool recordOverScript = false;      // MAZEWALK_RECORD names the script's own file
+    Movies movies;                      // MAZEWALK_MOVIE and the display's clip key
 
     uint32_t frame = 0;
     bool poweredOn = false;
@@ -366,6 +368,8 @@ bool ShutDown(bool normalEnd) {
             !WriteScreenshot(m, &message))
             messages.push_back(message);
         FinishRecording(m, normalEnd, &messages);
+        if (VideoMode() != kTextMode) m.movies.LeavingGraphics(CurrentScreen(), m.frame);
+        if (!m.movies.Stop()) m.outputFailed = true;
     }
     const bool ok = !m.outputFailed;
     ReleaseEndingSignals();
@@ -387,6 +391,7 @@ void ActOnSignal() {
     Machine& m = M();
     std::vector<std::string> messages;
     FinishRecording(m, false, &messages);
+    m.movies.Stop();
     m.backend.reset();
     for (const std::string& line : messages) std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
@@ -404,7 +409,8 @@ bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& setting
     m.program = program;
     const bool started = ReadSettings(settings, &m.settings, error) && ReadKeyScript(m, error) &&
                          CheckScreenshotPath(m.settings.screenshotPath, error) &&
-                         StartRecording(m, error);
+                         StartRecording(m, error) &&
+                         m.movies.Start(m.settings.moviePath, program.name, error);
     if (!started) return false;
     // Before the display: its library then leaves these signals to us.
     CatchEndingSignals(program.name);
@@ -413,6 +419,8 @@ bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& setting
         ReleaseEndingSignals();
         return false;
     }
+    m.movies.SetPace(MoviePace(m.backend != nullptr, m.settings.fps,
+                               program.boundary == Boundary::kKeyboardPoll));
     m.ticks.Start(ClockMode(m));
     m.poweredOn = true;
     return true;
@@ -435,6 +443,7 @@ void PowerOn(const ProgramInfo& program) {
 void PowerOff() { ShutDown(true); }
 
 void LeavingGraphicsMode() {
+    if (M().poweredOn) M().movies.LeavingGraphics(CurrentScreen(), M().frame);
     Machine& m = M();
     if (m.poweredOn && m.backend != nullptr) m.backend->LastScreen(CurrentScreen());
     if (!m.poweredOn || m.settings.screenshotPath.empty()) return;
@@ -473,10 +482,13 @@ void FrameBoundary() {
         m.pendingKeys.push_back(0x01);
         m.pendingKeys.push_back(0x81);
     }
+    const ScreenView screen = CurrentScreen();
+    bool clipToggle = false;
     if (m.backend != nullptr) {
         std::vector<uint8_t> keys;
         bool closing = false;
-        m.backend->Frame(CurrentScreen(), &keys, &closing);
+        m.backend->Frame(screen, &keys, &closing);
+        clipToggle = m.backend->TakeClipToggle();
         NoticeSignal();
         m.pendingKeys.insert(m.pendingKeys.end(), keys.begin(), keys.end());
         if (closing && !m.closeSent) {
@@ -486,6 +498,7 @@ void FrameBoundary() {
         }
     }
     int64_t ticks = 0;
+    m.movies.Boundary(screen, frame, clipToggle);
     switch (m.ticks.CurrentMode()) {
     case TickSource::Mode::kRealTime:
         RaiseDueTicks();

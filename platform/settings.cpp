@@ -10,7 +10,8 @@
 namespace pc {
 
 const char* const kSettingNames[] = {"MAZEWALK_VIDEO", "MAZEWALK_KEYS", "MAZEWALK_SCREENSHOT",
-                                     "MAZEWALK_RECORD", "MAZEWALK_FPS", "MAZEWALK_TERMINAL"};
+                                     "MAZEWALK_RECORD", "MAZEWALK_FPS", "MAZEWALK_TERMINAL",
+                                     "MAZEWALK_MOVIE"};
 const int kSettingCount = sizeof kSettingNames / sizeof kSettingNames[0];
 
 namespace {
@@ -67,6 +68,8 @@ bool ReadSettings(const std::vector<Setting>& given, Settings* settings, std::st
             settings->screenshotPath = s.value;
         } else if (s.name == "MAZEWALK_RECORD") {
             settings->recordPath = s.value;
+        } else if (s.name == "MAZEWALK_MOVIE") {
+            settings->moviePath = s.value;   // checked where the clip is made
         } else if (s.name == "MAZEWALK_FPS") {
             if (!ParseFps(s.value, &settings->fps)) {
                 *error = shown + ": expected a whole number of frames per second from 0 to 1000";

@@ -15,6 +15,7 @@ struct Settings {
     std::string keysPath;
     std::string screenshotPath;
     std::string recordPath;
+    std::string moviePath;
     int fps = 35;
 };
 

@@ -83,6 +83,7 @@ class SdlWindow final : public Backend {
 public:
     explicit SdlWindow(const BackendOptions& options) : options_(options) {}
     ~SdlWindow() override;
+    bool TakeClipToggle() override;
 
     bool Open(std::string* error);
     void Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) override;
@@ -102,6 +103,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool targetsSupported_ = false;
+    bool clipToggle_ = false;           // Shift+F12 pressed since the machine last asked
 
     SDL_Texture* source_ = nullptr;     // the screen, one texel per pixel
     int sourceWidth_ = 0;
@@ -201,6 +203,12 @@ void SdlWindow::Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool
     }
     Pace();
     TakeEvents(screen, keys, closing);
+}
+
+bool SdlWindow::TakeClipToggle() {
+    const bool toggle = clipToggle_;
+    clipToggle_ = false;
+    return toggle;
 }
 
 // Copies the screen into the source texture through the palette.
@@ -335,10 +343,15 @@ void SdlWindow::TakeKey(const SDL_KeyboardEvent& key, const ScreenView& screen,
         if (key.repeat == 0) ToggleFullScreen();
         return;
     }
+    // F12 saves a still; Shift+F12 asks the machine to start or end a clip.
     if (scancode == SDL_SCANCODE_F12) {
         if (pressed) {
             taken_.set(index);
-            if (key.repeat == 0) SaveNumberedScreenshot(screen);
+            if (key.repeat == 0 && (key.keysym.mod & KMOD_SHIFT) != 0) {
+                clipToggle_ = true;
+            } else if (key.repeat == 0) {
+                SaveNumberedScreenshot(screen);
+            }
         }
         return;
     }

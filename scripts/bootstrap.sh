@@ -5,6 +5,7 @@
 set -u
 
 packages=(
+  libgif-dev
   cmake g++ make pkg-config git
   libpng-dev libsdl2-dev libgtest-dev libbenchmark-dev libchafa-dev libtermkey-dev
   clang libclang-rt-14-dev

@@ -11,6 +11,7 @@
 //   kbdlog         install a 09h handler that prints "FRAME BYTE" per keystroke
 //   frames:N       read port 3DAh N times (N frame boundaries)
 //   slowframes:N   the same with 2 ms of sleep after each (a run that lasts)
+//   slowmoving:N   slowframes with one mode 13h pixel changed before each
 //   sleep:MS       sleep MS milliseconds of real time, passing no boundary
 //   say:TEXT       print TEXT and a newline on standard output
 //   partial:TEXT   print TEXT on standard output without a newline
@@ -116,6 +117,12 @@ int main(int argc, char** argv) {
             for (int n = std::atoi(rest.c_str()); n > 0; --n) (void)pc::inp(pc::kVgaInputStatusPort);
         } else if (StartsWith(step, "slowframes:", &rest)) {
             for (int n = std::atoi(rest.c_str()); n > 0; --n) {
+                (void)pc::inp(pc::kVgaInputStatusPort);
+                ::usleep(2000);
+            }
+        } else if (StartsWith(step, "slowmoving:", &rest)) {
+            for (int n = 0; n < std::atoi(rest.c_str()); ++n) {
+                pc::VideoMemory()[n % pc::kMode13hBytes] ^= 0xFF;
                 (void)pc::inp(pc::kVgaInputStatusPort);
                 ::usleep(2000);
             }

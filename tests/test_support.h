@@ -140,4 +140,33 @@ struct IndexedPng {
 // rows are not one byte a pixel.
 bool ReadIndexedPng(const std::string& path, IndexedPng* png, std::string* error = nullptr);
 
+// ---- clips --------------------------------------------------------------------
+
+// An animated GIF decoded by giflib, each frame drawn over the ones before
+// as a player draws it (disposal "leave in place"; transparent pixels kept).
+struct GifFrame {
+    int left = 0, top = 0, width = 0, height = 0;   // the rectangle it stores
+    int delay = 0;                 // centiseconds
+    int disposal = 0;              // giflib's DISPOSE_*
+    int transparent = -1;          // its transparent index, or -1
+    int colours = 0;               // entries of its local colour table, 0 for none
+    Bytes indices;                 // the whole picture after it: palette indices
+    Bytes rgb;                     // and their colours, 3 bytes a pixel
+};
+
+struct GifMovie {
+    int width = 0, height = 0;
+    int colours = 0;               // entries of the global colour table
+    bool loops = false;            // asks to be played for ever
+    std::string version;           // "GIF87a" or "GIF89a"
+    std::vector<GifFrame> frames;
+    int Duration() const;          // centiseconds, all delays
+    // The frame shown at `centiseconds` from the start, or -1 past the end.
+    int FrameAt(int centiseconds) const;
+};
+
+// False, with *error set when given, when the file is not a GIF that
+// giflib reads whole, or uses a disposal other than "leave in place".
+bool ReadGif(const std::string& path, GifMovie* movie, std::string* error = nullptr);
+
 } // namespace test_support

@@ -186,6 +186,58 @@ TEST_F(WindowRun, HostKeysArriveAsPcKeyboardBytes) {
         << "two F12 screenshots of one screen differ";
 }
 
+// Shift+F12 starts a numbered clip in the screenshot folder (here
+// XDG_PICTURES_DIR/mazewalk, which the probe also runs in, so that F12's
+// still lands there too) and ends it.  The clip's screens are the probe's:
+// above the bytes drawn along the bottom (Shift's own bytes reach the
+// program) its last frame is the still's picture, index for index and
+// colour for colour.
+TEST_F(WindowRun, ShiftF12RecordsANumberedClip) {
+    const std::string folder = dir.File("mazewalk");
+    ASSERT_EQ(test_support::Shell("mkdir '" + folder + "'").status, 0);
+    const std::string first = folder + "/window_probe0001.gif";
+    const std::string clipPath = folder + "/window_probe0002.gif";
+    const std::string stillPath = folder + "/window_probe0001.png";
+    WriteFile(first, "keep");
+    Child probe({kProbe}, Window({{"XDG_PICTURES_DIR", dir.path()}}), folder);
+    const unsigned long window = FindWindow(probe);
+    ASSERT_NE(window, 0u) << probe.Err();
+    ASSERT_TRUE(SendKeys(window, "keydown Right sleep 0.3 key shift+F12 sleep 0.4 keyup Right sleep 0.3 key shift+F12"));
+    for (int i = 0; i < 200 && probe.Err().find("clip saved") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(SendKeys(window, "key F12"));
+    ASSERT_TRUE(AppearsSoon(stillPath));
+    ASSERT_TRUE(RequestClose(window));
+    ASSERT_EQ(probe.Wait(20), 0) << probe.Err();
+    const std::string err = probe.Err();
+    EXPECT_NE(err.find("window_probe: recording a clip into " + clipPath + "\n"
+                       "window_probe: clip saved as " + clipPath + "\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(ReadFile(first), "keep");
+
+    test_support::GifMovie clip;
+    std::string error;
+    ASSERT_TRUE(test_support::ReadGif(clipPath, &clip, &error)) << error;
+    EXPECT_EQ(clip.width, 320);
+    EXPECT_EQ(clip.height, 200);
+    EXPECT_TRUE(clip.loops);
+    ASSERT_GE(clip.frames.size(), 2u) << "the marker moved while the clip ran";
+    for (const test_support::GifFrame& f : clip.frames) EXPECT_GE(f.delay, 2);
+    test_support::IndexedPng still;
+    ASSERT_TRUE(test_support::ReadIndexedPng(stillPath, &still, &error)) << error;
+    const test_support::GifFrame& last = clip.frames.back();
+    const size_t above = 180 * 320;   // the rows above the bytes
+    EXPECT_TRUE(std::equal(still.pixels.begin(), still.pixels.begin() + above, last.indices.begin()));
+    for (size_t i = 0; i < above; ++i) {
+        const auto& c = still.palette.at(still.pixels[i]);
+        if (last.rgb[3 * i] != c.red || last.rgb[3 * i + 1] != c.green || last.rgb[3 * i + 2] != c.blue) {
+            ADD_FAILURE() << "colour of pixel " << i;
+            break;
+        }
+    }
+}
+
 TEST_F(WindowRun, RecordedWindowRunReplaysHeadless) {
     Child probe({kProbe}, Window({{"MAZEWALK_RECORD", dir.File("run.keys")},
                                   {"MAZEWALK_SCREENSHOT", dir.File("window.png")}}),

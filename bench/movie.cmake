@@ -1,0 +1,7 @@
+mazewalk_bench(bench_movie SOURCES bench_movie.cpp LIBS mazewalk_core)
+target_compile_definitions(bench_movie PRIVATE MAZEWALK_DATA_DIR="${MAZEWALK_DATA_DIR}")
+foreach(target data_set data_tables)
+  if(TARGET ${target})
+    add_dependencies(bench_movie ${target})
+  endif()
+endforeach()

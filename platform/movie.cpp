@@ -1,0 +1,571 @@
+// Animated GIF clips of the screen, through giflib's low-level encoder, into
+// an output file that takes the clip's name when it is complete.
+//
+// A screen taken is held back until the next different screen arrives, so
+// that its delay is known when its frame is written.  What the file shows
+// so far (the canvas: indices, and the colours they were written with) is
+// kept to find the rectangle of the next frame: every pixel whose index or
+// colour differs from the canvas.  Outside that rectangle the canvas
+// already shows the new screen's colours, so a decoder's picture is the
+// screen, index for index and colour for colour.
+//
+// Not done: interlacing; transparent pixels for the unchanged parts of a
+// rectangle (tried: on the maze's textures they cost more than they save).
+
+#include "platform/movie.h"
+
+#include <fcntl.h>
+#include <gif_lib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/outfile.h"
+#include "platform/printable.h"
+#include "platform/picture_folder.h"
+
+namespace pc {
+namespace {
+
+constexpr int64_t kNsPerSecond = 1'000'000'000;
+constexpr int64_t kNsPerCentisecond = 10'000'000;
+constexpr int kDefaultClipFps = 35;
+// A window shows a keyboard-poll program's 480 polls in three seconds.
+constexpr int64_t kPollsPaced = 480;
+constexpr int64_t kPollSeconds = 3;
+
+int64_t Centiseconds(int64_t ns) { return (ns + kNsPerCentisecond / 2) / kNsPerCentisecond; }
+
+int64_t SteadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool IsGraphicsScreen(const ScreenView& screen) {
+    return screen.width > 0 && screen.height > 0 && screen.pixels != nullptr &&
+           screen.palette != nullptr && screen.colours > 0 && screen.colours <= 256;
+}
+
+// The GIF colour table size for `colours` entries: a power of two, 2..256.
+int TableSize(int colours) {
+    int size = 2;
+    while (size < colours) size *= 2;
+    return size;
+}
+
+} // namespace
+
+// ---- pace ----------------------------------------------------------------
+
+MoviePace::MoviePace(bool realTime, int fps, bool keyboardPoll) : realTime_(realTime) {
+    if (keyboardPoll) {
+        numerator_ = kPollSeconds * kNsPerSecond;
+        denominator_ = kPollsPaced;
+    } else {
+        numerator_ = kNsPerSecond;
+        denominator_ = fps > 0 ? fps : kDefaultClipFps;
+    }
+    interval_ = numerator_ / denominator_;
+}
+
+int64_t MoviePace::At(uint32_t boundary) const {
+    if (realTime_) return SteadyNs();
+    return static_cast<int64_t>(boundary) * numerator_ / denominator_;
+}
+
+// ---- one clip ------------------------------------------------------------
+
+struct GifClip::State {
+    std::string path, label;
+    OutputFile out;
+    GifFileType* gif = nullptr;
+    bool failed = false;
+    uint64_t bytes = 0;
+    uint32_t frames = 0;
+    uint64_t lastDelayAt = 0;       // file offset of the last frame's delay
+    int64_t lastDelay = 0;
+
+    bool started = false;           // the first screen fixed the clip's size
+    bool otherSizeNoted = false;
+    int width = 0, height = 0, colours = 0, tableSize = 0;
+    int64_t zeroNs = 0, lastNs = 0;
+
+    bool hasPending = false;        // a screen taken, its frame not yet written
+    std::vector<uint8_t> pending;
+    uint8_t pendingPalette[256][3] = {};
+    int64_t pendingStart = 0;       // centiseconds from the start of the clip
+
+    bool hasCanvas = false;         // what the frames written so far show
+    std::vector<uint8_t> canvas;
+    uint8_t canvasPalette[256][3] = {};
+    uint8_t globalPalette[256][3] = {};
+    std::vector<GifByteType> row;
+    bool recoloured[256] = {};      // colours of the pending screen that the canvas shows otherwise
+
+    void Fail(const std::string& why);
+    bool Open();
+    bool WriteHeader();
+    bool WriteFrame(int64_t delay);
+    bool ShortenLastFrame(int64_t by);
+    void Take(const ScreenView& screen);
+    bool SameAsPending(const ScreenView& screen) const;
+    bool Changed(int* left, int* top, int* right, int* bottom);
+    void Close();
+    std::string Failure();
+};
+
+namespace {
+
+int WriteOut(GifFileType* gif, const GifByteType* data, int length) {
+    auto* state = static_cast<GifClip::State*>(gif->UserData);
+    if (length <= 0) return 0;
+    if (!state->out.Write(data, static_cast<size_t>(length))) return 0;
+    state->bytes += static_cast<uint64_t>(length);
+    return length;
+}
+
+} // namespace
+
+void GifClip::State::Fail(const std::string& why) {
+    if (failed) return;
+    failed = true;
+    std::fprintf(stderr, "%s: %s\n", label.c_str(), why.c_str());
+    Close();
+    pending.clear();
+    pending.shrink_to_fit();
+    canvas.clear();
+    canvas.shrink_to_fit();
+    hasPending = false;
+}
+
+// What went wrong with the last giflib call: the file's first write error,
+// or giflib's own.
+std::string GifClip::State::Failure() {
+    const char* text = gif != nullptr ? GifErrorString(gif->Error) : nullptr;
+    out.Fail(std::string("cannot write the file: ") + (text != nullptr ? text : "giflib failed"));
+    std::string why;
+    out.Commit(&why);   // fails, with the first error; the temporary file goes
+    return why;
+}
+
+void GifClip::State::Close() {
+    if (gif != nullptr) {
+        int error = 0;
+        EGifCloseFile(gif, &error);
+        gif = nullptr;
+    }
+    out.Abandon();
+}
+
+bool GifClip::State::Open() {
+    std::string why;
+    if (!out.Open(path, &why)) {
+        Fail(why);
+        return false;
+    }
+    int error = 0;
+    gif = EGifOpen(this, WriteOut, &error);
+    if (gif == nullptr) {
+        Fail(std::string("cannot write the file: ") + GifErrorString(error));
+        return false;
+    }
+    EGifSetGifVersion(gif, true);
+    return true;
+}
+
+bool GifClip::State::WriteHeader() {
+    GifColorType entries[256];
+    for (int i = 0; i < tableSize; ++i) {
+        const uint8_t* c = i < colours ? pendingPalette[i] : pendingPalette[0];
+        entries[i] = {c[0], c[1], c[2]};
+    }
+    ColorMapObject* map = GifMakeMapObject(tableSize, entries);
+    if (map == nullptr) {
+        Fail("cannot write the file: out of memory");
+        return false;
+    }
+    const bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
+    GifFreeMapObject(map);
+    if (!ok) {
+        Fail(Failure());
+        return false;
+    }
+    // Loop for ever (the application extension that players read for it).
+    static const GifByteType kLoop[3] = {1, 0, 0};
+    if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+        EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") != GIF_OK ||
+        EGifPutExtensionBlock(gif, 3, kLoop) != GIF_OK ||
+        EGifPutExtensionTrailer(gif) != GIF_OK) {
+        Fail(Failure());
+        return false;
+    }
+    std::memcpy(globalPalette, pendingPalette, sizeof globalPalette);
+    return true;
+}
+
+// The smallest rectangle holding every pixel of the pending screen whose
+// index differs from the canvas or whose colour does; false when none does.
+bool GifClip::State::Changed(int* left, int* top, int* right, int* bottom) {
+    std::fill(std::begin(recoloured), std::end(recoloured), false);
+    bool anyRecoloured = false;
+    for (int k = 0; k < colours; ++k) {
+        recoloured[k] = std::memcmp(pendingPalette[k], canvasPalette[k], 3) != 0;
+        anyRecoloured = anyRecoloured || recoloured[k];
+    }
+    const size_t w = static_cast<size_t>(width);
+    int x0 = width, x1 = -1, y0 = height, y1 = -1;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* a = pending.data() + static_cast<size_t>(y) * w;
+        const uint8_t* b = canvas.data() + static_cast<size_t>(y) * w;
+        if (!anyRecoloured && std::memcmp(a, b, w) == 0) continue;
+        int first = 0;
+        while (first < width && a[first] == b[first] && !recoloured[a[first]]) ++first;
+        if (first == width) continue;
+        int last = width - 1;
+        while (a[last] == b[last] && !recoloured[a[last]]) --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    if (y1 < 0) return false;
+    *left = x0;
+    *top = y0;
+    *right = x1 + 1;
+    *bottom = y1 + 1;
+    return true;
+}
+
+bool GifClip::State::WriteFrame(int64_t delay) {
+    if (gif == nullptr) {
+        if (!Open() || !WriteHeader()) return false;
+    }
+    int left = 0, top = 0, right = width, bottom = height;
+    if (hasCanvas && !Changed(&left, &top, &right, &bottom)) {
+        // Replaced by a screen the canvas already shows: one unchanged pixel.
+        right = 1;
+        bottom = 1;
+    }
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.UserInputFlag = false;
+    control.DelayTime = static_cast<int>(std::min<int64_t>(delay, 65535));
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    EGifGCBToExtension(&control, extension);
+    // Introducer, label, size, flags, then the delay.
+    lastDelayAt = bytes + 4;
+    lastDelay = control.DelayTime;
+    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK) {
+        Fail(Failure());
+        return false;
+    }
+    ColorMapObject* local = nullptr;
+    if (std::memcmp(pendingPalette, globalPalette, sizeof globalPalette) != 0) {
+        GifColorType entries[256];
+        for (int i = 0; i < tableSize; ++i) {
+            const uint8_t* c = i < colours ? pendingPalette[i] : pendingPalette[0];
+            entries[i] = {c[0], c[1], c[2]};
+        }
+        local = GifMakeMapObject(tableSize, entries);
+        if (local == nullptr) {
+            Fail("cannot write the file: out of memory");
+            return false;
+        }
+    }
+    if (local == nullptr && gif->Image.ColorMap != nullptr) {
+        // giflib 5.2.1 forgets, without freeing it, the copy it keeps of the
+        // last frame's local table when the next frame has none.
+        GifFreeMapObject(gif->Image.ColorMap);
+        gif->Image.ColorMap = nullptr;
+    }
+    const int w = right - left;
+    const bool described = EGifPutImageDesc(gif, left, top, w, bottom - top, false, local) == GIF_OK;
+    if (local != nullptr) GifFreeMapObject(local);
+    if (!described) {
+        Fail(Failure());
+        return false;
+    }
+    row.resize(static_cast<size_t>(w));
+    for (int y = top; y < bottom; ++y) {
+        const uint8_t* from = pending.data() + static_cast<size_t>(y) * width + left;
+        std::memcpy(row.data(), from, row.size());
+        if (EGifPutLine(gif, row.data(), w) != GIF_OK) {
+            Fail(Failure());
+            return false;
+        }
+        std::memcpy(canvas.data() + static_cast<size_t>(y) * width + left, from, row.size());
+    }
+    // The end of a frame: what is buffered goes to the file, so that a
+    // failure shows while the run goes on.
+    if (!out.Flush()) {
+        Fail(Failure());
+        return false;
+    }
+    std::memcpy(canvasPalette, pendingPalette, sizeof canvasPalette);
+    hasCanvas = true;
+    ++frames;
+    return true;
+}
+
+// Rewrites the delay of the frame written last, in place.  A file that
+// cannot seek (a FIFO given as the clip) keeps it as it was.
+bool GifClip::State::ShortenLastFrame(int64_t by) {
+    const int64_t delay = lastDelay - by;
+    const uint8_t little[2] = {static_cast<uint8_t>(delay & 0xFF), static_cast<uint8_t>(delay >> 8)};
+    std::FILE* file = out.Stream();
+    if (!out.Flush()) {
+        Fail(Failure());
+        return false;
+    }
+    if (std::fseek(file, static_cast<long>(lastDelayAt), SEEK_SET) != 0) return true;
+    errno = 0;
+    if (std::fwrite(little, 1, 2, file) != 2 || std::fseek(file, 0, SEEK_END) != 0) {
+        out.Fail(std::string("cannot write the file: ") + std::strerror(errno != 0 ? errno : EIO));
+        Fail(Failure());
+        return false;
+    }
+    lastDelay = delay;
+    return true;
+}
+
+void GifClip::State::Take(const ScreenView& screen) {
+    std::memcpy(pending.data(), screen.pixels, pending.size());
+    for (int i = 0; i < colours; ++i) std::memcpy(pendingPalette[i], screen.palette[i], 3);
+    hasPending = true;
+}
+
+bool GifClip::State::SameAsPending(const ScreenView& screen) const {
+    if (std::memcmp(pending.data(), screen.pixels, pending.size()) != 0) return false;
+    for (int i = 0; i < colours; ++i)
+        if (std::memcmp(pendingPalette[i], screen.palette[i], 3) != 0) return false;
+    return true;
+}
+
+GifClip::GifClip(std::string path, std::string label) : state_(std::make_unique<State>()) {
+    state_->path = std::move(path);
+    state_->label = std::move(label);
+}
+
+GifClip::~GifClip() { state_->Close(); }
+
+void GifClip::Frame(const ScreenView& screen, int64_t ns) {
+    State& s = *state_;
+    if (s.failed || !IsGraphicsScreen(screen)) return;
+    if (!s.started) {
+        s.started = true;
+        s.width = screen.width;
+        s.height = screen.height;
+        s.colours = screen.colours;
+        s.tableSize = TableSize(screen.colours);
+        s.zeroNs = ns;
+        const size_t bytes = static_cast<size_t>(s.width) * static_cast<size_t>(s.height);
+        s.pending.assign(bytes, 0);
+        s.canvas.assign(bytes, 0);
+    } else if (screen.width != s.width || screen.height != s.height ||
+               screen.colours != s.colours) {
+        if (!s.otherSizeNoted) {
+            s.otherSizeNoted = true;
+            std::fprintf(stderr, "%s: the screen is now %dx%d; the clip keeps to its %dx%d frames\n",
+                         s.label.c_str(), screen.width, screen.height, s.width, s.height);
+        }
+        return;
+    }
+    s.lastNs = ns;
+    const int64_t at = Centiseconds(ns - s.zeroNs);
+    if (s.hasPending) {
+        if (s.SameAsPending(screen)) return;
+        if (at - s.pendingStart < kMinFrameCentiseconds) {
+            s.Take(screen);   // shown too briefly: the later screen takes its place
+            return;
+        }
+        if (!s.WriteFrame(at - s.pendingStart)) return;
+    }
+    s.Take(screen);
+    s.pendingStart = at;
+}
+
+GifClip::End GifClip::Finish(int64_t endNs) {
+    State& s = *state_;
+    if (s.failed) return End::kFailed;
+    if (!s.hasPending) return End::kEmpty;
+    const int64_t end = Centiseconds(endNs - s.zeroNs);
+    int64_t delay = end - s.pendingStart;
+    if (delay < kMinFrameCentiseconds) {
+        // Too short to be shown as it is: the last screen comes that much
+        // earlier when the frame before can spare it, so the clip still ends
+        // on time.
+        const int64_t by = kMinFrameCentiseconds - delay;
+        if (s.frames > 0 && s.lastDelay - by >= kMinFrameCentiseconds && !s.ShortenLastFrame(by))
+            return End::kFailed;
+        delay = kMinFrameCentiseconds;
+    }
+    if (!s.WriteFrame(delay)) return End::kFailed;
+    s.hasPending = false;
+    int error = 0;
+    GifFileType* gif = s.gif;
+    s.gif = nullptr;   // freed by the close (which writes the trailer), whatever it returns
+    if (EGifCloseFile(gif, &error) != GIF_OK) {
+        const char* text = GifErrorString(error);
+        s.out.Fail(std::string("cannot write the file: ") + (text != nullptr ? text : "giflib failed"));
+    }
+    std::string why;
+    if (!s.out.Commit(&why)) {
+        s.Fail(why);
+        return End::kFailed;
+    }
+    return End::kWritten;
+}
+
+int64_t GifClip::LastFrameNs() const { return state_->lastNs; }
+uint32_t GifClip::FramesWritten() const { return state_->frames; }
+uint64_t GifClip::BytesWritten() const { return state_->bytes; }
+
+// ---- the path ------------------------------------------------------------
+
+bool CheckMoviePath(const std::string& path, std::string* why) {
+    const size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string tail = name.size() >= 4 ? name.substr(name.size() - 4) : "";
+    for (char& ch : tail) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (name.size() < 5 || tail != ".gif") {
+        *why = "expected the path of a .gif file";
+        return false;
+    }
+    // The folder must take a new file: one is made and removed there now,
+    // so that a run does not go to its end for nothing.
+    OutputFile probe;
+    if (!probe.Open(path, why)) return false;
+    probe.Abandon();
+    return true;
+}
+
+// ---- the clips of a run --------------------------------------------------
+
+struct Movies::State {
+    bool started = false;
+    MoviePace pace{false, kDefaultClipFps, false};
+    std::string programName;
+    std::unique_ptr<GifClip> asked;        // MAZEWALK_MOVIE
+    std::string askedLabel;
+    // Started by the capture key; like the display's stills, reported on
+    // standard error when it cannot be written, without changing the status.
+    std::unique_ptr<GifClip> keyed;
+    std::string keyedPath;
+    bool failed = false;                   // the asked clip was not written
+
+    void StartKeyed();
+    void EndKeyed(int64_t endNs);
+};
+
+void Movies::State::StartKeyed() {
+    const std::string prefix = programName.empty() ? "screen" : programName;
+    const std::string folder = ScreenshotFolder();
+    std::string why;
+    if (!MakeFolders(folder, &why)) {
+        std::fprintf(stderr, "%s: clip: %s\n", prefix.c_str(), Printable(why).c_str());
+        return;
+    }
+    for (int n = 1; n <= 9999; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", n);
+        const std::string path = folder + "/" + prefix + number + ".gif";
+        // Claim the name first, so that no file is ever overwritten.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            std::fprintf(stderr, "%s: clip %s: %s\n", prefix.c_str(), Printable(path).c_str(),
+                         std::strerror(errno));
+            return;
+        }
+        ::close(fd);
+        keyedPath = path;
+        keyed = std::make_unique<GifClip>(path, prefix + ": " + Printable(path));
+        std::fprintf(stderr, "%s: recording a clip into %s\n", prefix.c_str(), Printable(path).c_str());
+        return;
+    }
+    std::fprintf(stderr, "%s: clip: %s/%s0001.gif to %s9999.gif all exist\n", prefix.c_str(),
+                 Printable(folder).c_str(), prefix.c_str(), prefix.c_str());
+}
+
+void Movies::State::EndKeyed(int64_t endNs) {
+    const std::string prefix = programName.empty() ? "screen" : programName;
+    const GifClip::End end = keyed->Finish(endNs);
+    if (end == GifClip::End::kWritten) {
+        std::fprintf(stderr, "%s: clip saved as %s\n", prefix.c_str(), Printable(keyedPath).c_str());
+    } else {
+        ::unlink(keyedPath.c_str());
+        if (end == GifClip::End::kEmpty)
+            std::fprintf(stderr, "%s: clip %s: no graphics screen to save\n", prefix.c_str(),
+                         Printable(keyedPath).c_str());
+    }
+    keyed.reset();
+}
+
+Movies::Movies() : state_(std::make_unique<State>()) {}
+Movies::~Movies() = default;
+
+void Movies::SetPace(const MoviePace& pace) { state_->pace = pace; }
+
+bool Movies::Start(const std::string& path, const std::string& programName, std::string* error) {
+    State& s = *state_;
+    s.programName = programName;
+    s.started = true;
+    if (path.empty()) return true;
+    std::string why;
+    if (!CheckMoviePath(path, &why)) {
+        *error = "MAZEWALK_MOVIE=" + Printable(path) + ": " + why;
+        return false;
+    }
+    s.askedLabel = "MAZEWALK_MOVIE=" + Printable(path);
+    s.asked = std::make_unique<GifClip>(path, s.askedLabel);
+    return true;
+}
+
+void Movies::Boundary(const ScreenView& screen, uint32_t boundary, bool toggle) {
+    State& s = *state_;
+    if (!s.started || (s.asked == nullptr && s.keyed == nullptr && !toggle)) return;
+    const int64_t at = s.pace.At(boundary);
+    if (s.asked != nullptr) s.asked->Frame(screen, at);
+    if (toggle) {
+        if (s.keyed != nullptr) {
+            s.EndKeyed(at);
+        } else {
+            s.StartKeyed();
+        }
+    }
+    if (s.keyed != nullptr) s.keyed->Frame(screen, at);
+}
+
+void Movies::LeavingGraphics(const ScreenView& screen, uint32_t nextBoundary) {
+    State& s = *state_;
+    if (!s.started || (s.asked == nullptr && s.keyed == nullptr)) return;
+    const int64_t at = s.pace.At(nextBoundary);
+    if (s.asked != nullptr) s.asked->Frame(screen, at);
+    if (s.keyed != nullptr) s.keyed->Frame(screen, at);
+}
+
+bool Movies::Stop() {
+    State& s = *state_;
+    if (s.keyed != nullptr) s.EndKeyed(s.keyed->LastFrameNs() + s.pace.Interval());
+    if (s.asked != nullptr) {
+        const GifClip::End end = s.asked->Finish(s.asked->LastFrameNs() + s.pace.Interval());
+        if (end == GifClip::End::kFailed) s.failed = true;
+        if (end == GifClip::End::kEmpty)
+            std::fprintf(stderr, "%s: no screen in a graphics mode; no clip written\n",
+                         s.askedLabel.c_str());
+        s.asked.reset();
+    }
+    s.started = false;
+    return !s.failed;
+}
+
+} // namespace pc

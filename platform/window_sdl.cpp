@@ -132,6 +132,7 @@ private:
     // place on it, the screen row and column of each of its rows and
     // columns, and the screen and palette last sent to the display.
     bool onSurface_ = false;
+    SDL_Surface* staging_ = nullptr;      // 32-bit pixels for a surface of others
     bool surfaceStale_ = true;            // resized, uncovered, or never drawn
     int layoutWidth_ = 0, layoutHeight_ = 0, layoutScreenW_ = 0, layoutScreenH_ = 0;
     uint8_t layoutMode_ = 0;
@@ -147,6 +148,7 @@ private:
 };
 
 SdlWindow::~SdlWindow() {
+    if (staging_ != nullptr) SDL_FreeSurface(staging_);
     if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
     if (source_ != nullptr) SDL_DestroyTexture(source_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -341,18 +343,27 @@ void SdlWindow::PresentOnSurface(const ScreenView& screen) {
         firstColumn = static_cast<int>(std::lower_bound(columnMap_.begin(), columnMap_.end(), area.x) - columnMap_.begin());
         endColumn = static_cast<int>(std::lower_bound(columnMap_.begin(), columnMap_.end(), area.x + area.w) - columnMap_.begin());
     }
-    if (picture && p.w > 0 && p.h > 0 && surface->format->BytesPerPixel == 4 && firstRow < endRow &&
-        firstColumn < endColumn) {
+    // A surface of other than 32-bit pixels is drawn through a 32-bit one
+    // of the same size, which SDL converts.
+    SDL_Surface* target = surface;
+    if (surface->format->BytesPerPixel != 4) {
+        if (staging_ == nullptr || staging_->w != surface->w || staging_->h != surface->h) {
+            if (staging_ != nullptr) SDL_FreeSurface(staging_);
+            staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
+        }
+        target = staging_;
+    }
+    if (target != nullptr && picture && p.w > 0 && p.h > 0 && firstRow < endRow && firstColumn < endColumn) {
         // Indices beyond the palette's colours show black.
         uint32_t colour[256];
         for (int i = 0; i < 256; ++i) {
             const uint8_t* c = i < screen.colours ? screen.palette[i] : nullptr;
-            colour[i] = c != nullptr ? SDL_MapRGB(surface->format, c[0], c[1], c[2])
-                                     : SDL_MapRGB(surface->format, 0, 0, 0);
+            colour[i] = c != nullptr ? SDL_MapRGB(target->format, c[0], c[1], c[2])
+                                     : SDL_MapRGB(target->format, 0, 0, 0);
         }
-        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-        const size_t pitch = static_cast<size_t>(surface->pitch);
-        uint8_t* base = static_cast<uint8_t*>(surface->pixels) + static_cast<size_t>(p.y) * pitch +
+        if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+        const size_t pitch = static_cast<size_t>(target->pitch);
+        uint8_t* base = static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(p.y) * pitch +
                         static_cast<size_t>(p.x + firstColumn) * 4;
         const int* columns = columnMap_.data() + firstColumn;
         const int count = endColumn - firstColumn;
@@ -368,7 +379,12 @@ void SdlWindow::PresentOnSurface(const ScreenView& screen) {
             const uint8_t* in = screen.pixels + static_cast<size_t>(row) * static_cast<size_t>(screen.width);
             for (int x = 0; x < count; ++x) out[x] = colour[in[columns[x]]];
         }
-        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+        if (target != surface) {
+            SDL_Rect drawn{p.x + firstColumn, p.y + firstRow, endColumn - firstColumn, endRow - firstRow};
+            SDL_Rect to = drawn;
+            SDL_BlitSurface(target, &drawn, surface, &to);
+        }
     }
     if (whole) {
         SDL_UpdateWindowSurface(window_);

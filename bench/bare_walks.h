@@ -1,7 +1,8 @@
 // The floor of the ray-casting benchmarks: the grid walks of a view's 480
-// rays with nothing recorded.  Each walk has the same first crossing, bounds
-// tests, grid read and two additions per line as the viewer's casts, and
-// ends at the first wall or at the edge of the world.
+// rays in full, with nothing recorded.  Each walk has the same first
+// crossing, count of lines, crossing test, grid read and two additions per
+// line as the viewer's walks, and ends at the first wall or at the edge of
+// the world.
 #pragma once
 
 #include <cstdint>
@@ -22,10 +23,14 @@ inline uint8_t WalkX(WorldCoord x, WorldCoord y, int a) {
     }
     int32_t yy = y * 65536 + static_cast<int16_t>(lineX - x) * tanTable[a];
     const uint8_t* grid = xzWalls;
-    while (lineX >= 0 && lineX <= 4096 && yy >= 0 && yy <= 0x10000000) {
-        const uint8_t cell = grid[((yy >> 16) & ~63) + (lineX >> 6)];
+    if (lineX < 0 || lineX > 4096) return 0;
+    int32_t lines = ((step < 0 ? lineX : 4096 - lineX) >> 6) + 1;
+    uint32_t column = static_cast<uint32_t>(lineX) >> 6;
+    const uint32_t columnStep = step < 0 ? ~0u : 1u;
+    for (; lines > 0 && yy >= 0 && yy <= 0x10000000; --lines) {
+        const uint8_t cell = grid[((static_cast<uint32_t>(yy) >> 16) & ~63u) + column];
         if (cell != 0) return cell;
-        lineX += step;
+        column += columnStep;
         yy += inc;
     }
     return 0;
@@ -43,8 +48,10 @@ inline uint8_t WalkY(WorldCoord x, WorldCoord y, int a) {
     }
     int32_t xx = x * 65536 + static_cast<int16_t>(lineY - y) * cotTable[a];
     const uint8_t* grid = yzWalls;
-    while (lineY >= 0 && lineY <= 4096 && xx >= 0 && xx <= 0x10000000) {
-        const uint8_t cell = grid[lineY + (xx >> 22)];
+    if (lineY < 0 || lineY > 4096) return 0;
+    for (int32_t lines = ((step < 0 ? lineY : 4096 - lineY) >> 6) + 1; lines > 0 && xx >= 0 && xx <= 0x10000000;
+         --lines) {
+        const uint8_t cell = grid[static_cast<uint32_t>(lineY) + (static_cast<uint32_t>(xx) >> 22)];
         if (cell != 0) return cell;
         lineY += step;
         xx += inc;

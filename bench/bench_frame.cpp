@@ -1,14 +1,18 @@
 // One whole frame of the viewer (RenderView: 240 rays cast, the view drawn
-// and copied to the screen, the face copied beside it), from several places
-// in the default maze and in an open room, next to a floor measured in the
-// same run from three parts that any frame must pay for:
-//   (a) filling the 28800-byte view and copying it into the 320-byte-stride
-//       screen;
-//   (b) the bare grid walks of the same 480 rays, recording nothing;
-//   (c) 28800 texel reads from a 4096-byte picture, each stored to the view
-//       down a column, as the texture columns are drawn.
-// The counter "vs_floor" of the frame benchmarks is frame time / (a + b + c),
-// with the floor parts timed just before, in the same process.
+// and copied to the screen, the face copied beside it), from the places of
+// bench/frame_places.h in the default maze and in an open room, next to a
+// floor measured in the same loop, iteration by iteration, from three parts
+// that this very frame must pay for:
+//   (a) filling the rows of the view that the frame fills (the ceiling and
+//       floor band around its farthest wall), copying the view into the
+//       320-byte-stride screen and the face beside it;
+//   (b) the bare grid walks of the same 480 rays, in full, recording nothing;
+//   (c) the texels that the frame draws: for each column the same number of
+//       texel reads from its picture column, at the frame's step, each stored
+//       down the column of the view.
+// What (a) and (c) do is taken, per place, from one frame cast beforehand.
+// Counters: frame_ns, floor_ns (a + b + c, also each part as fill_ns,
+// walks_ns, texels_ns), vs_floor = frame_ns / floor_ns.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "bench/bare_walks.h"
+#include "bench/frame_places.h"
 #include "mazewalk/init.h"
 #include "mazewalk/mazewalk.h"
 #include "mazewalk/raycast.h"
@@ -29,14 +34,8 @@
 
 namespace {
 
-struct Place {
-    WorldCoord x, y;
-    Angle angle;
-};
-
-// Places worth looking from: down corridors, across rooms, into corners.
-const Place kPlaces[] = {{96, 96, 0}, {96, 96, 300}, {1056, 1500, 700}, {2000, 2000, 1000},
-                         {3000, 1200, 200}, {1500, 3500, 1300}};
+using frame_places::kPlaces;
+using frame_places::Place;
 
 bool LoadTablesFromDataSet() {
     char here[4096];
@@ -102,105 +101,126 @@ void SetUp() {
 
 // ---- the floor -----------------------------------------------------------
 
-void FillAndCopy() {
-    std::memset(ScreenBuffer, 0, kViewBytes / 2);
-    std::memset(ScreenBuffer + kViewBytes / 2, 8, kViewBytes / 2);
+// What one frame from a place draws: its fill band and, per column, the
+// texture column, first row, texel step and start and the count of texels.
+struct Texels {
+    const uint8_t* src;
+    int top;
+    int count;
+    int32_t pos, step;
+};
+struct FrameWork {
+    Place place;
+    int band;     // rows 0..band-1 and 120-band..119 filled
+    std::vector<Texels> columns;
+};
+
+FrameWork WorkOf(const Place& p) {
+    playerX = p.x;
+    playerY = p.y;
+    playerAngle = p.angle;
+    CastView();
+    FrameWork w{p, 0, {}};
+    const int h = heightTable[maxDistance];
+    if (h < kViewHeight) w.band = (kViewHeight - h) / 2;
+    for (int c = 0; c < kViewWidth; ++c) {
+        const ColumnRecord& r = columnRecords[c];
+        const int height = heightTable[r.distance];
+        const int32_t step = texStepTable[r.distance];
+        Texels t{wallBitmaps[r.bitmap == 0 ? 1 : r.bitmap] + 64 * r.textureColumn, (kViewHeight - height) / 2,
+                 height, 0, step};
+        if (r.bitmap == 0 || height == 0) t.count = 0;
+        if (t.top < 0) {
+            t.count = kViewHeight;
+            t.pos = -t.top * step;
+            t.top = 0;
+        }
+        t.count &= ~1;   // drawn two rows at a time
+        w.columns.push_back(t);
+    }
+    return w;
+}
+
+void FillAndCopy(const FrameWork& w) {
+    const size_t bandBytes = static_cast<size_t>(w.band) * kViewWidth;
+    std::memset(ScreenBuffer, 0, bandBytes);
+    std::memset(ScreenBuffer + kViewBytes - bandBytes, 8, bandBytes);
     for (int k = 0; k < kViewHeight; ++k)
         std::memcpy(videoMemory + 12820 + 320 * k, ScreenBuffer + 240 * k, 240);
+    const uint8_t* face = faceBitmaps[0];
+    for (int k = 0; k < kFaceHeight; ++k)
+        std::memcpy(videoMemory + 320 * (kFaceScreenY + k) + kFaceScreenX, face + kFaceWidth * k, kFaceWidth);
     benchmark::ClobberMemory();
 }
 
 int BareWalks(const Place& p) { return static_cast<int>(bare_walks::BareWalks(p.x, p.y, p.angle)); }
 
-void TexelReads() {
-    const uint8_t* picture = wallBitmaps[1];
-    for (int c = 0; c < 240; ++c) {
-        const uint8_t* src = picture + 64 * (c & 63);
-        uint8_t* dst = ScreenBuffer + c;
-        int32_t pos = 0;
-        const int32_t step = 34952 + c;   // about 64 texels over 120 rows
-        for (int row = 0; row < 120; ++row) {
-            *dst = src[(pos >> 16) & 63];
-            dst += 240;
-            pos += step;
+void DrawTexels(const FrameWork& w) {
+    for (int c = 0; c < kViewWidth; ++c) {
+        const Texels& t = w.columns[static_cast<size_t>(c)];
+        uint8_t* dst = ScreenBuffer + 240 * t.top + c;
+        const uint8_t* src = t.src;
+        const int32_t step = t.step;
+        int32_t pos = t.pos;
+        for (int n = t.count / 2; n != 0; --n) {
+            dst[0] = src[pos >> 16];
+            dst[240] = src[(pos + step) >> 16];
+            dst += 480;
+            pos += 2 * step;
         }
     }
     benchmark::ClobberMemory();
-}
-
-// Nanoseconds per call of fn, best of a few timed batches.
-template <class Fn>
-double NanosPerCall(Fn fn) {
-    using Clock = std::chrono::steady_clock;
-    double best = 1e30;
-    for (int batch = 0; batch < 5; ++batch) {
-        const int calls = 2000;
-        const auto start = Clock::now();
-        for (int i = 0; i < calls; ++i) fn();
-        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() / calls;
-        if (ns < best) best = ns;
-    }
-    return best;
-}
-
-double FloorNanos(bool room) {
-    LoadWorld(room);
-    const double a = NanosPerCall(FillAndCopy);
-    double b = 0;
-    for (const Place& p : kPlaces) b += NanosPerCall([&] { benchmark::DoNotOptimize(BareWalks(p)); });
-    b /= static_cast<double>(std::size(kPlaces));
-    const double c = NanosPerCall(TexelReads);
-    return a + b + c;
 }
 
 // ---- benchmarks ----------------------------------------------------------
 
 void Frame(benchmark::State& state, bool room) {
     SetUp();
-    const double floor = FloorNanos(room);
     LoadWorld(room);
+    std::vector<FrameWork> work;
+    for (const Place& p : kPlaces) work.push_back(WorkOf(p));
+    using Clock = std::chrono::steady_clock;
+    Clock::duration frameTime{}, fillTime{}, walkTime{}, texelTime{};
     size_t i = 0;
-    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        const Place& p = kPlaces[i++ % std::size(kPlaces)];
-        playerX = p.x;
-        playerY = p.y;
-        playerAngle = p.angle;
+        const FrameWork& w = work[i];
+        if (++i == work.size()) i = 0;
+        const auto t0 = Clock::now();
+        playerX = w.place.x;
+        playerY = w.place.y;
+        playerAngle = w.place.angle;
         RenderView();
         benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        FillAndCopy(w);
+        const auto t2 = Clock::now();
+        benchmark::DoNotOptimize(BareWalks(w.place));
+        const auto t3 = Clock::now();
+        DrawTexels(w);
+        const auto t4 = Clock::now();
+        frameTime += t1 - t0;
+        fillTime += t2 - t1;
+        walkTime += t3 - t2;
+        texelTime += t4 - t3;
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
-    const double frameNs =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() /
-        static_cast<double>(state.iterations());
-    state.counters["frame_ns"] = frameNs;
+    const double n = static_cast<double>(state.iterations());
+    auto ns = [n](Clock::duration d) { return std::chrono::duration<double, std::nano>(d).count() / n; };
+    const double floor = ns(fillTime) + ns(walkTime) + ns(texelTime);
+    state.counters["frame_ns"] = ns(frameTime);
+    state.counters["fill_ns"] = ns(fillTime);
+    state.counters["walks_ns"] = ns(walkTime);
+    state.counters["texels_ns"] = ns(texelTime);
     state.counters["floor_ns"] = floor;
-    state.counters["vs_floor"] = frameNs / floor;
+    state.counters["vs_floor"] = ns(frameTime) / floor;
     state.SetLabel(room ? "open room" : "maze");
 }
 
 void BM_FrameMaze(benchmark::State& state) { Frame(state, false); }
 void BM_FrameRoom(benchmark::State& state) { Frame(state, true); }
 
-void BM_FloorFillAndCopy(benchmark::State& state) {
-    SetUp();
-    for (auto _ : state) FillAndCopy();
-}
-void BM_FloorBareWalksMaze(benchmark::State& state) {
-    SetUp();
-    LoadWorld(false);
-    size_t i = 0;
-    for (auto _ : state) benchmark::DoNotOptimize(BareWalks(kPlaces[i++ % std::size(kPlaces)]));
-}
-void BM_FloorTexelReads(benchmark::State& state) {
-    SetUp();
-    for (auto _ : state) TexelReads();
-}
-
-BENCHMARK(BM_FloorFillAndCopy);
-BENCHMARK(BM_FloorBareWalksMaze);
-BENCHMARK(BM_FloorTexelReads);
-BENCHMARK(BM_FrameMaze);
-BENCHMARK(BM_FrameRoom);
+BENCHMARK(BM_FrameMaze)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameRoom)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,12 +1,20 @@
 // The 240-ray cast of one view (CastView: both grid walks of every column,
-// the distances, texture columns and records) against a floor measured in
-// the same run: the bare grid walks of the same 480 rays, which find the
-// first wall on each family of lines and record nothing.  Each iteration
-// takes the next pose of its map, times one CastView and then the bare
-// walks from the same pose with the steady clock.  Counters:
+// the distances, texture columns and records) against a floor and a peer
+// measured in the same run: the floor is the bare grid walks of the same
+// 480 rays in full, which find the first wall on each family of lines and
+// record nothing; the peer is a tutorial-style caster (bench/dda_peer.h:
+// float rays stepped cell by cell, the same view, map and record).  Each
+// iteration takes the next pose, times one CastView, then the bare walks,
+// then the peer from the same pose with the steady clock.  Counters:
 //   ns_per_frame  CastView, nanoseconds per view (also the time column)
 //   floor_ns      the bare walks of the same rays, per view
 //   ratio         ns_per_frame / floor_ns (1 = no cost beyond the walks)
+//   peer_ns       the peer, per view
+//   vs_peer       ns_per_frame / peer_ns (below 1: the cast is ahead)
+//
+// BM_CastViewMaze and BM_CastViewRoom go round poses spread over their map;
+// BM_CastAtPose/<name> stays at one pose, among them the far open-space one
+// (the room, facing a wall 3904 units away).
 //
 // Two maps, built here and loaded through LoadWorldMap: a maze of corridors
 // one cell wide (short rays) and an open room with only its border walled
@@ -14,8 +22,8 @@
 //
 // Instructions per view: valgrind --tool=callgrind bench_raycast
 // --benchmark_filter=Maze --benchmark_min_time=0.05; CastView() inclusive
-// over its call count, and for the floor the self count of CastAgainstFloor
-// (the bare walks are inlined there, with the loop's few instructions).
+// over its call count, and likewise for FloorWalks and PeerCast, which hold
+// the floor and the peer.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -28,6 +36,7 @@
 #include <vector>
 
 #include "bench/bare_walks.h"
+#include "bench/dda_peer.h"
 #include "mazewalk/init.h"
 #include "mazewalk/mazewalk.h"
 #include "mazewalk/raycast.h"
@@ -42,7 +51,20 @@ struct Pose {
 
 // ---- the floor: the walks alone (bench/bare_walks.h) ---------------------------
 
-uint32_t BareWalks(const Pose& p) { return bare_walks::BareWalks(p.x, p.y, p.a); }
+[[gnu::noinline]] uint32_t FloorWalks(const Pose& p) { return bare_walks::BareWalks(p.x, p.y, p.a); }
+
+// ---- the peer: a tutorial-style caster (bench/dda_peer.h) ---------------------
+
+const dda_peer::Caster& Peer() {
+    static const dda_peer::Caster caster;
+    return caster;
+}
+
+ColumnRecord peerRecords[kViewWidth];
+
+[[gnu::noinline]] void PeerCast(const uint8_t* cells, const Pose& p) {
+    Peer().CastView(cells, p.x, p.y, p.a, peerRecords);
+}
 
 // ---- the maps -----------------------------------------------------------------
 
@@ -129,12 +151,12 @@ std::vector<Pose> Poses(const Cells& cells) {
     return poses;
 }
 
-void CastAgainstFloor(benchmark::State& state, const Cells& cells) {
+void CastAgainstFloor(benchmark::State& state, const Cells& cells, const std::vector<Pose>& poses) {
     LoadTables();
     LoadCells(cells);
-    const std::vector<Pose> poses = Poses(cells);
+    Peer();
     using Clock = std::chrono::steady_clock;
-    Clock::duration castTime{}, floorTime{};
+    Clock::duration castTime{}, floorTime{}, peerTime{};
     size_t i = 0;
     for (auto _ : state) {
         const Pose& p = poses[i];
@@ -146,23 +168,69 @@ void CastAgainstFloor(benchmark::State& state, const Cells& cells) {
         CastView();
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
-        benchmark::DoNotOptimize(BareWalks(p));
+        benchmark::DoNotOptimize(FloorWalks(p));
         const auto t2 = Clock::now();
+        PeerCast(cells.data(), p);
+        benchmark::ClobberMemory();
+        const auto t3 = Clock::now();
         castTime += t1 - t0;
         floorTime += t2 - t1;
+        peerTime += t3 - t2;
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
     const double frames = static_cast<double>(state.iterations());
     const double castNs = std::chrono::duration<double, std::nano>(castTime).count() / frames;
     const double floorNs = std::chrono::duration<double, std::nano>(floorTime).count() / frames;
+    const double peerNs = std::chrono::duration<double, std::nano>(peerTime).count() / frames;
     state.counters["ns_per_frame"] = castNs;
     state.counters["floor_ns"] = floorNs;
     state.counters["ratio"] = castNs / floorNs;
+    state.counters["peer_ns"] = peerNs;
+    state.counters["vs_peer"] = castNs / peerNs;
     state.counters["poses"] = static_cast<double>(poses.size());
 }
 
-void BM_CastViewMaze(benchmark::State& state) { CastAgainstFloor(state, Maze()); }
-void BM_CastViewRoom(benchmark::State& state) { CastAgainstFloor(state, Room()); }
+void BM_CastViewMaze(benchmark::State& state) {
+    const Cells cells = Maze();
+    CastAgainstFloor(state, cells, Poses(cells));
+}
+void BM_CastViewRoom(benchmark::State& state) {
+    const Cells cells = Room();
+    CastAgainstFloor(state, cells, Poses(cells));
+}
+
+// Single poses, each in an open cell.
+struct NamedPose {
+    const char* name;
+    bool room;
+    Pose pose;
+};
+const NamedPose kNamedPoses[] = {
+    {"room_far_open_space", true, {128, 2048, 0}},      // the wall at x 4032, 3904 ahead
+    {"room_centre", true, {2048, 2048, 200}},
+    {"room_corner", true, {200, 3900, 1200}},
+    {"maze_start", false, {96, 96, 0}},
+    {"maze_middle", false, {32 * 64 + 32, 33 * 64 + 20, 700}},
+};
+
+int RegisterPoses() {
+    for (const NamedPose& n : kNamedPoses) {
+        benchmark::RegisterBenchmark((std::string("BM_CastAtPose/") + n.name).c_str(),
+                                     [&n](benchmark::State& state) {
+                                         const Cells cells = n.room ? Room() : Maze();
+                                         const Pose& p = n.pose;
+                                         if (cells[64 * (p.y / 64) + p.x / 64] != 0) {
+                                             state.SkipWithError("the pose lies in a wall");
+                                             return;
+                                         }
+                                         CastAgainstFloor(state, cells, {p});
+                                     })
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+    }
+    return 0;
+}
+const int registered = RegisterPoses();
 
 } // namespace
 

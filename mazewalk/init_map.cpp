@@ -2,7 +2,8 @@
 // grid `map` and builds the wall grids xzWalls and yzWalls from it.
 //
 // The map is text: hexadecimal numbers read one after another the way the
-// "%x" conversion reads them (see ReadHexNumber), cells in row order.  A cell
+// "%x" conversion reads them (see ReadHexNumber), cells in row order, byte
+// by byte from the stream's buffer (getc_unlocked: one thread reads it).  A cell
 // value outside 0..16 would name a wall bitmap that is never loaded, so it is
 // refused with a fatal message.  A read error (a directory of that name, a
 // failing disk) is the file failing to open, never an early end of the map.
@@ -47,27 +48,27 @@ int HexDigit(int c) {
 // included) or the file has ended; the character that ended the number is
 // left unread.
 bool ReadHexNumber(std::FILE* file, uint32_t* value) {
-    int c = std::fgetc(file);
-    while (IsSpace(c)) c = std::fgetc(file);
+    int c = getc_unlocked(file);
+    while (IsSpace(c)) c = getc_unlocked(file);
     bool negative = false;
     if (c == '+' || c == '-') {
         negative = c == '-';
-        c = std::fgetc(file);
+        c = getc_unlocked(file);
     }
     bool digits = false;
     if (c == '0') {
         digits = true;
-        c = std::fgetc(file);
+        c = getc_unlocked(file);
         if (c == 'x' || c == 'X') {
             digits = false;     // "0x" is only a prefix: a digit must follow
-            c = std::fgetc(file);
+            c = getc_unlocked(file);
         }
     }
     uint32_t v = 0;
     for (int d = HexDigit(c); d >= 0; d = HexDigit(c)) {
         v = (v << 4) | static_cast<uint32_t>(d);
         digits = true;
-        c = std::fgetc(file);
+        c = getc_unlocked(file);
     }
     if (c != EOF) std::ungetc(c, file);
     if (!digits) return false;

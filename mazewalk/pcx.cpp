@@ -1,6 +1,7 @@
 // Reading 8-bit single-plane PCX pictures into a PcxImage: the header, the
 // run-length pixels (row after row, no filler) and the 256-colour trailer
-// reduced to the DAC's 0..63.  The file is read byte by byte; past its end
+// reduced to the DAC's 0..63.  The file is read byte by byte from its
+// stream's buffer (getc_unlocked: the viewer reads on one thread); past its end
 // every byte reads as 255, so a truncated picture ends in pixels of 255.
 // A read error (a directory of that name, a failing disk) and a file with
 // no byte at all are the file failing to open (3), never a picture of 255s.
@@ -22,7 +23,7 @@ constexpr int kEndOfFileByte = 255;
 
 // The file's next byte, or 255 at its end (or on a read error).
 int NextByte(std::FILE* file) {
-    const int c = std::fgetc(file);
+    const int c = getc_unlocked(file);
     return c == EOF ? kEndOfFileByte : c;
 }
 
@@ -35,7 +36,7 @@ void ReadPaletteTrailer(std::FILE* file, uint8_t palette[pcx::kPaletteTrailerByt
     if (length < pcx::kPaletteTrailerBytes) return;
     if (std::fseek(file, -pcx::kPaletteTrailerBytes, SEEK_END) != 0) return;
     for (int i = 0; i < pcx::kPaletteTrailerBytes; ++i) {
-        const int c = std::fgetc(file);
+        const int c = getc_unlocked(file);
         if (c == EOF) {
             std::memset(palette, 0, pcx::kPaletteTrailerBytes);
             return;

@@ -16,6 +16,7 @@
 
 #include "mazewalk/raycast.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -60,6 +61,43 @@ int32_t Product32(int32_t line, WorldCoord origin, int32_t entry) {
 }
 #endif
 
+// How many lines a walk from `line` visits in first..last (0..4096 unless
+// the view's cast narrows it, see LinesThatCanWin) before it leaves that
+// range: a walk stops at the first line outside it.
+inline int32_t LinesWithin(int32_t line, bool towardMinus, int32_t first, int32_t last) {
+    if (line < first || line > last) return 0;
+    return ((towardMinus ? line - first : last - line) >> kCellShift) + 1;
+}
+
+// Behind an x-hit this close the y-walk has few lines left to save, fewer
+// than the cut costs to find.
+constexpr int32_t kCutFrom = 4 * kCellSize;
+
+// Where the y-walk of a column may stop, given the x-walk's hit: at the
+// first y-line past the crossing's y (in the walk's direction), when its
+// length along the ray, ((line - y) times csc) shifted right by 14, is
+// already no shorter than the x-hit's, `distX`.  A walk meets its lines in
+// order, and every later line is at least as long, provided the length
+// grows along the walk and its 32-bit product never wraps (|line - y| is at
+// most 4096 inside the world): only then is the walk cut, so that a walk cut
+// short finds a wall exactly when its full walk would find one shorter than
+// the x-hit (a tie goes to the x-line).  *first..*last keep the lines the
+// walk may still visit.
+[[gnu::always_inline]] inline void CutYWalk(WorldCoord y, int32_t csc, bool towardMinusY, int32_t crossY,
+                                            int32_t distX, int32_t* first, int32_t* last) {
+    constexpr int32_t kProductLimit = INT32_MAX / kWorldSize;
+    if (y < 0 || y > kWorldSize || csc > kProductLimit || csc < -kProductLimit) return;
+    if (towardMinusY ? csc > 0 : csc < 0) return;          // the length shrinks along the walk
+    const int32_t hitRow = (crossY >> 16) & ~kCellMask;    // crossY is within 0..4096.0
+    const int32_t cut = towardMinusY ? hitRow : hitRow + kCellSize;
+    if (cut > kWorldSize || (Product32(cut, y, csc) >> kSecShift) < distX) return;
+    if (towardMinusY) {
+        *first = cut + kCellSize;
+    } else {
+        *last = cut - kCellSize;
+    }
+}
+
 // The walk across the x-lines from (x, y): the cell value of the first wall,
 // or 0 when the ray leaves the world first.  On a hit *line is the x of the
 // line and *cross the y of the crossing (16.16).  The grid and the two table
@@ -67,7 +105,8 @@ int32_t Product32(int32_t line, WorldCoord origin, int32_t entry) {
 // registers.
 [[gnu::always_inline]] inline uint8_t WalkXLines(const uint8_t* grid, int32_t tan, int32_t tanStep,
                                                  bool towardMinusX, WorldCoord x, WorldCoord y,
-                                                 int32_t* line, int32_t* cross) {
+                                                 int32_t* line, int32_t* cross,
+                                                 int32_t first = 0, int32_t last = kWorldSize) {
     int32_t lineX = x & ~kCellMask;
     int32_t inc = tanStep;
     int32_t stepX;
@@ -79,29 +118,36 @@ int32_t Product32(int32_t line, WorldCoord origin, int32_t entry) {
         stepX = kCellSize;
     }
     int32_t yy = Add32(ToFixed(y), Product32(lineX, x, tan));
-    for (;;) {
-        if (lineX < 0 || lineX > kWorldSize) return 0;
+    // Inside the range the line is counted by its number (lineX / 64), and
+    // the crossing, once tested, is not negative: the grid index is formed
+    // in unsigned arithmetic.
+    uint32_t column = static_cast<uint32_t>(lineX) >> kCellShift;
+    const uint32_t columnStep = stepX < 0 ? ~0u : 1u;
+    for (int32_t lines = LinesWithin(lineX, towardMinusX, first, last); lines > 0; --lines) {
         if (yy < 0 || yy > kWorldFixed) return 0;
-        const int32_t index = ((yy >> 16) & ~kCellMask) + (lineX >> kCellShift);
+        const uint32_t index = ((static_cast<uint32_t>(yy) >> 16) & ~static_cast<uint32_t>(kCellMask)) + column;
 #ifndef NDEBUG
-        if (index < 0 || index >= kWallGridBytes) GridIndexFault("CastXWalls", index, lineX, yy);
+        if (index >= kWallGridBytes)
+            GridIndexFault("CastXWalls", static_cast<int32_t>(index), static_cast<int32_t>(column) * kCellSize, yy);
 #endif
         const uint8_t cell = grid[index];
         if (cell != 0) {
-            *line = lineX;
+            *line = static_cast<int32_t>(column) * kCellSize;
             *cross = yy;
             return cell;
         }
-        lineX += stepX;
+        column += columnStep;
         yy = Add32(yy, inc);
     }
+    return 0;
 }
 
 // The same across the y-lines: *line is the y of the line, *cross the x of
 // the crossing.
 [[gnu::always_inline]] inline uint8_t WalkYLines(const uint8_t* grid, int32_t cot, int32_t cotStep,
                                                  bool towardMinusY, WorldCoord x, WorldCoord y,
-                                                 int32_t* line, int32_t* cross) {
+                                                 int32_t* line, int32_t* cross,
+                                                 int32_t first = 0, int32_t last = kWorldSize) {
     int32_t lineY = y & ~kCellMask;
     int32_t inc = cotStep;
     int32_t stepY;
@@ -113,12 +159,11 @@ int32_t Product32(int32_t line, WorldCoord origin, int32_t entry) {
         stepY = kCellSize;
     }
     int32_t xx = Add32(ToFixed(x), Product32(lineY, y, cot));
-    for (;;) {
-        if (lineY < 0 || lineY > kWorldSize) return 0;
+    for (int32_t lines = LinesWithin(lineY, towardMinusY, first, last); lines > 0; --lines) {
         if (xx < 0 || xx > kWorldFixed) return 0;
-        const int32_t index = lineY + (xx >> (16 + kCellShift));
+        const uint32_t index = static_cast<uint32_t>(lineY) + (static_cast<uint32_t>(xx) >> (16 + kCellShift));
 #ifndef NDEBUG
-        if (index < 0 || index >= kWallGridBytes) GridIndexFault("CastYWalls", index, lineY, xx);
+        if (index >= kWallGridBytes) GridIndexFault("CastYWalls", static_cast<int32_t>(index), lineY, xx);
 #endif
         const uint8_t cell = grid[index];
         if (cell != 0) {
@@ -129,6 +174,7 @@ int32_t Product32(int32_t line, WorldCoord origin, int32_t entry) {
         lineY += stepY;
         xx = Add32(xx, inc);
     }
+    return 0;
 }
 
 bool TowardMinusX(int a) { return a >= kAngle90 && a <= kAngle270; }
@@ -157,19 +203,24 @@ struct ViewCast {
                                               bool walkX, bool walkY) {
     int32_t xLine = 0, xCross = 0, yLine = 0, yCross = 0;
     uint8_t cellX = 0, cellY = 0;
-    if (walkX) cellX = WalkXLines(v.xz, v.tan[a], v.tanStep[a], minusX, v.x, v.y, &xLine, &xCross);
-    if (walkY) cellY = WalkYLines(v.yz, v.cot[a], v.cotStep[a], minusY, v.x, v.y, &yLine, &yCross);
-
     // Length along the ray of each hit, and the texture column that the
     // face shows there: flipped so that every face runs left to right as
     // seen in the view.
     int32_t distX = kNoWall, distY = kNoWall;
     int16_t texX = 0, texY = 0;
+    if (walkX) cellX = WalkXLines(v.xz, v.tan[a], v.tanStep[a], minusX, v.x, v.y, &xLine, &xCross);
     if (cellX != 0) {
         // Toward -x the line met may be the player's own, which is not
         // flipped (distance 0).
         distX = Product32(xLine, v.x, v.sec[a]) >> kSecShift;
         texX = static_cast<int16_t>(((xCross >> 16) & kCellMask) ^ (minusX && xLine < v.x ? kCellMask : 0));
+    }
+    if (walkY) {
+        // The y-walk goes only as far as a hit could still be shorter than
+        // the x-hit (a tie goes to the x-line).
+        int32_t first = 0, last = kWorldSize;
+        if (cellX != 0 && distX > kCutFrom) CutYWalk(v.y, v.csc[a], minusY, xCross, distX, &first, &last);
+        cellY = WalkYLines(v.yz, v.cot[a], v.cotStep[a], minusY, v.x, v.y, &yLine, &yCross, first, last);
     }
     if (cellY != 0) {
         // Toward +y the line met always lies beyond the player, so every

@@ -1,7 +1,9 @@
-// Saving the 640x480, 16-colour screen as a four-plane PCX file.  Every byte
-// goes to pcxFile through one fputc; each is checked, and so is the final
-// flush, so that a full disk is noticed; after a failed write the file is
-// emptied, as every other failure of the program leaves it.
+// Saving the 640x480, 16-colour screen as a four-plane PCX file.  The rows
+// are read from the graphics library a row at a time (getpixelrow) and split
+// into their planes eight pixels at a time.  Every byte goes to pcxFile
+// through one fputc; each is checked, and so is the final flush, so that a
+// full disk is noticed; after a failed write the file is emptied, as every
+// other failure of the program leaves it.
 //
 // Not done here: closing the stream (the program's exit does), any palette
 // trailer, pictures of other sizes.
@@ -10,6 +12,7 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +72,30 @@ void PutByte(uint8_t b) {
         pcxWriteError = errno != 0 ? errno : EIO;
 }
 
+// The four planes of one row of 640 colour indices, plane p in bytes 80p to
+// 80p + 79: the byte of pixels 8i to 8i + 7 holds bit p of each, pixel 8i in
+// the most significant bit (bitMask).  Eight pixels go at a time: the bits p
+// of the eight bytes, one in each byte, are gathered into the top byte by
+// one multiplication, whose partial products never meet.
+void SplitPlanes(const unsigned char* pixels, uint8_t* planes) {
+    constexpr uint64_t kLowBits = 0x0101010101010101u;
+    constexpr uint64_t kGather = 0x8040201008040201u;   // byte k's bit to bit 63 - k
+    for (int i = 0; i < kPlaneBytes; ++i) {
+        const unsigned char* p = pixels + 8 * i;
+        uint64_t eight = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&eight, p, sizeof eight);
+        } else {
+            for (int k = 0; k < 8; ++k) eight |= static_cast<uint64_t>(p[k]) << (8 * k);
+        }
+        static_assert(kPlanes == 4);
+        planes[i] = static_cast<uint8_t>(((eight & kLowBits) * kGather) >> 56);
+        planes[kPlaneBytes + i] = static_cast<uint8_t>((((eight >> 1) & kLowBits) * kGather) >> 56);
+        planes[2 * kPlaneBytes + i] = static_cast<uint8_t>((((eight >> 2) & kLowBits) * kGather) >> 56);
+        planes[3 * kPlaneBytes + i] = static_cast<uint8_t>((((eight >> 3) & kLowBits) * kGather) >> 56);
+    }
+}
+
 } // namespace
 
 const std::array<uint8_t, pcx::kHeaderBytes> pcxHeader = MakeHeader();
@@ -97,14 +124,7 @@ void EncodeRow(const uint8_t* data, uint16_t length) {
 void SaveScreenPcx() {
     for (uint8_t b : pcxHeader) PutByte(b);
     for (int y = 0; y < kScreenHeight && pcxWriteError == 0; ++y) {
-        std::memset(rowBuffer, 0, sizeof rowBuffer);
-        for (int x = 0; x < kScreenWidth; ++x) {
-            const unsigned c = pc::getpixel(x, y);
-            const uint8_t m = static_cast<uint8_t>(bitMask[x % 8]);
-            const int i = x / 8;
-            for (int p = 0; p < kPlanes; ++p)
-                if ((c >> p) & 1u) rowBuffer[kPlaneBytes * p + i] |= m;
-        }
+        SplitPlanes(pc::getpixelrow(y), rowBuffer);
         EncodeRow(rowBuffer, kRowBytes);
     }
     if (std::fflush(pcxFile) != 0 && pcxWriteError == 0) pcxWriteError = errno != 0 ? errno : EIO;

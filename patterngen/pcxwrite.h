@@ -39,7 +39,7 @@ extern uint8_t rowBuffer[kRowBytes];
 // status 1.
 void OpenPcxOutput(const char* name);
 
-// Writes the header and the 480 rows read back with getpixel; the graphics
+// Writes the header and the 480 rows read back with getpixelrow; the graphics
 // mode must still be active.  Ends with a flush; a failed write leaves
 // pcxWriteError set and the file empty (pcxFile then an empty stream).
 void SaveScreenPcx();

@@ -66,22 +66,18 @@ inline int RunBytes(uint8_t value, int count, uint8_t out[2]) {
 // progress is emitted at the end.
 template <class WriteRun>
 void EncodeRuns(const uint8_t* data, size_t length, WriteRun&& writeRun) {
-    uint8_t value = 0;
-    int count = 0;
-    for (size_t i = 0; i < length; ++i) {
-        const uint8_t b = data[i];
-        if (count != 0 && b == value) {
-            if (++count == kMaxRun) {
-                writeRun(value, count);
-                count = 0;
-            }
-        } else {
-            if (count != 0) writeRun(value, count);
-            value = b;
-            count = 1;
-        }
+    // Each stretch of equal bytes is found whole, then cut into runs of 63
+    // and what is left: the same runs as counting byte by byte.
+    size_t i = 0;
+    while (i < length) {
+        const uint8_t value = data[i];
+        size_t end = i + 1;
+        while (end < length && data[end] == value) ++end;
+        size_t left = end - i;
+        for (; left >= static_cast<size_t>(kMaxRun); left -= kMaxRun) writeRun(value, kMaxRun);
+        if (left != 0) writeRun(value, static_cast<int>(left));
+        i = end;
     }
-    if (count != 0) writeRun(value, count);
 }
 
 // Decodes exactly `size` pixels into out.  nextByte() gives the file's next

@@ -39,6 +39,12 @@ int getmaxy();
 void putpixel(int x, int y, int colour);
 unsigned getpixel(int x, int y);
 
+// Row y of the screen as getmaxx() + 1 colour indices, left to right: the
+// screen's own memory, valid until the mode changes; read only.  A row off
+// the screen, or any row while no graphics mode is active, reads as colour 0
+// throughout, as getpixel reads it.
+const unsigned char* getpixelrow(int y);
+
 // Leaves graphics mode for the text screen.
 void closegraph();
 

@@ -87,6 +87,12 @@ unsigned getpixel(int x, int y) {
     return HighResScreen()[y * kMode12hWidth + x];
 }
 
+const unsigned char* getpixelrow(int y) {
+    static const unsigned char kBlankRow[kMode12hWidth] = {};
+    if (!Active() || y < 0 || y >= kMode12hHeight) return kBlankRow;
+    return HighResScreen() + y * kMode12hWidth;
+}
+
 void closegraph() { SetVideoMode(kTextMode); }
 
 } // namespace pc

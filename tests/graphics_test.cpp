@@ -87,6 +87,22 @@ TEST_F(GraphicsLibrary, PixelsOffTheScreenAreIgnored) {
     EXPECT_EQ(pc::getpixel(0, 0), 2u);
 }
 
+// A row reads what getpixel reads, pixel for pixel: the screen's row on the
+// screen, colour 0 off it and outside the mode.
+TEST_F(GraphicsLibrary, PixelRowReadsAsGetpixelDoes) {
+    Open();
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) pc::putpixel(x, y, x * 7 + y * 3);
+    for (const int y : {-1, 0, 1, 240, 479, 480, 100000}) {
+        const unsigned char* row = pc::getpixelrow(y);
+        for (int x = 0; x < 640; ++x)
+            ASSERT_EQ(row[x], pc::getpixel(x, y)) << "pixel (" << x << ", " << y << ")";
+    }
+    EXPECT_EQ(pc::getpixelrow(7)[5], (5 * 7 + 7 * 3) & 15);
+    pc::closegraph();
+    for (int x = 0; x < 640; ++x) ASSERT_EQ(pc::getpixelrow(7)[x], 0) << "x " << x;
+}
+
 TEST_F(GraphicsLibrary, UnknownDriverOrModeFailsInTextMode) {
     const int requests[][2] = {{1, 2}, {0, 0}, {9, 0}, {9, 3}};
     for (const auto& r : requests) {

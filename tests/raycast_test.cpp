@@ -253,6 +253,117 @@ TEST_F(RayCast, CrossingAtExactly4096ReadsTheLastGridEntries) {
     EXPECT_EQ(yzHitX, 0x10000000);
 }
 
+// ---- the view against the plain cast ---------------------------------------
+
+// Column c of the view cast as the plain algorithm does it: both walks in
+// full (each unless the angle skips it), the nearer hit, a tie to the
+// x-line, the products in 32 bits.
+ColumnRecord PlainColumn(int c, int* farthest) {
+    const int a = (playerAngle - 120 + c + 1440) % 1440;
+    const Angle angle = static_cast<Angle>(a);
+    auto product = [](int32_t line, WorldCoord origin, int32_t entry) {
+        return static_cast<int32_t>(static_cast<int64_t>(static_cast<int16_t>(line - origin)) * entry);
+    };
+    int32_t dist = 0x7FFFFFFF;
+    uint8_t cell = 0;
+    int16_t tex = 0;
+    if (a != 360 && a != 1080) {
+        cell = CastXWalls(playerX, playerY, angle);
+        if (cell != 0) {
+            tex = static_cast<int16_t>((xzHitY >> 16) & 63);
+            if (xzHitX < playerX) tex = static_cast<int16_t>(63 - tex);
+            dist = product(xzHitX, playerX, secTable[a]) >> 14;
+        }
+    }
+    if (a != 0 && a != 720) {
+        const uint8_t cell2 = CastYWalls(playerX, playerY, angle);
+        if (cell2 != 0) {
+            int16_t tex2 = static_cast<int16_t>((yzHitX >> 16) & 63);
+            if (yzHitY > playerY) tex2 = static_cast<int16_t>(63 - tex2);
+            const int32_t dist2 = product(yzHitY, playerY, cscTable[a]) >> 14;
+            if (dist2 < dist) {
+                dist = dist2;
+                cell = cell2;
+                tex = tex2;
+            }
+        }
+    }
+    int64_t d = 2047;
+    if (cell != 0) {
+        d = (static_cast<int64_t>(dist) * fishEyeTable[c] + 0x80000) >> 20;
+        d = std::clamp<int64_t>(d, 10, 2047);
+    } else {
+        tex = 0;
+    }
+    *farthest = std::max(*farthest, static_cast<int>(d));
+    return {static_cast<int16_t>(cell & 63), tex, static_cast<int16_t>(d)};
+}
+
+// The view's cast stops a column's second walk where its hit could no
+// longer be the nearer, and runs the walks over counted lines: its records
+// must be the plain cast's, column for column, over maps from open to
+// crowded, from positions on lines, corners and in between, and with
+// secant and cosecant tables of foreign values (scaled, of the wrong sign,
+// too large for the products, zero), for which no shortcut may hold.
+TEST_F(RayCast, ViewAgreesWithThePlainCastColumnByColumn) {
+    std::vector<int32_t> sec(secTable, secTable + kAngles), csc(cscTable, cscTable + kAngles);
+    uint32_t seed = 2024;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFFFF;
+    };
+    for (int tables = 0; tables < 2; ++tables) {
+        if (tables == 1) {
+            for (int a = 0; a < kAngles; ++a) {
+                auto foreign = [&](int32_t v) -> int32_t {
+                    switch (next() % 7) {
+                    case 0: return v / 2;
+                    case 1: return -v;
+                    case 2: return v + (v >> 6);
+                    case 3: return 1 << 24;
+                    case 4: return 0;
+                    default: return v;
+                    }
+                };
+                secTable[a] = foreign(sec[a]);
+                cscTable[a] = foreign(csc[a]);
+            }
+        }
+        for (const int percent : {0, 3, 12, 35}) {
+            GuardedGrids g;
+            g.Border(1);
+            for (int r = 1; r < 63; ++r)
+                for (int c = 1; c < 63; ++c)
+                    if (static_cast<int>(next() % 100) < percent) g.Wall(c, r, static_cast<uint8_t>(1 + next() % 16));
+            for (int i = 0; i < 60; ++i) {
+                const int snap = static_cast<int>(next() % 4);   // on a line, a corner, or anywhere
+                int x = 64 + static_cast<int>(next() % 3968), y = 64 + static_cast<int>(next() % 3968);
+                if (snap == 1 || snap == 3) x &= ~63;
+                if (snap == 2 || snap == 3) y &= ~63;
+                playerX = static_cast<WorldCoord>(x);
+                playerY = static_cast<WorldCoord>(y);
+                playerAngle = static_cast<Angle>(i < 8 ? (i * 180 + 120) % 1440 : next() % 1440);
+                int farthest = 0;
+                std::vector<ColumnRecord> plain;
+                for (int c = 0; c < 240; ++c) plain.push_back(PlainColumn(c, &farthest));
+                CastView();
+                for (int c = 0; c < 240; ++c) {
+                    const ColumnRecord& r = columnRecords[c];
+                    ASSERT_TRUE(r.bitmap == plain[c].bitmap && r.textureColumn == plain[c].textureColumn &&
+                                r.distance == plain[c].distance)
+                        << "tables " << tables << ", walls " << percent << "%, pose (" << x << ", " << y << ", "
+                        << playerAngle << "), column " << c << ": {" << r.bitmap << ", " << r.textureColumn
+                        << ", " << r.distance << "} against {" << plain[c].bitmap << ", "
+                        << plain[c].textureColumn << ", " << plain[c].distance << "}";
+                }
+                ASSERT_EQ(maxDistance, farthest);
+            }
+        }
+    }
+    std::copy(sec.begin(), sec.end(), secTable);
+    std::copy(csc.begin(), csc.end(), cscTable);
+}
+
 TEST_F(RayCast, NoGridReadOutsideItsBytesFromAnyPosition) {
     const WorldCoord coords[] = {-32768, -5000, -64, -63, -1, 0,    1,    63,    64,
                                  2048,   4095,  4096, 4097, 4159, 4160, 4161, 9000, 32767};

@@ -3,8 +3,7 @@
 # headless runs, window captures and injected key presses.  The X tests run
 # as one binary under one xvfb-run, so that they share one server.
 if(MAZEWALK_HAS_WINDOW)
-  mazewalk_test(window_scancodes_test SOURCES window_scancodes_test.cpp LIBS platform)
-  target_link_libraries(window_scancodes_test PRIVATE PkgConfig::SDL2)
+  mazewalk_test(window_scancodes_test SOURCES window_scancodes_test.cpp LIBS platform platform_scancodes)
 
   mazewalk_program(window_probe window_probe.cpp)
   target_link_libraries(window_probe PRIVATE platform)

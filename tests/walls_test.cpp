@@ -119,10 +119,11 @@ TEST_F(WallsTest, StepsAtGridLinesAndCornersStopOutsideTheWall) {
         // 1, and with sy 0 nothing is left to slide with.
         {"x = 767 facing +x", {{12, 1}}, {767, 96}, 0, "0 48\n3 C8\n", {767, 96}},
         {"y = 767 facing +y", {{1, 12}}, {96, 767}, 360, "0 48\n3 C8\n", {96, 767}},
-        // A step backward is the negated forward step (-15, -1), steeper
-        // than the probe ray at 744, which crosses x = 384 at y 383.84, in
-        // the open cell (5, 5).  The step would end at (380, 384), exactly
-        // on the near line of the wall cell (5, 6): it keeps its y part.
+        // A step backward is the negated forward step, (-15, -1), which
+        // falls less steeply than the probe ray at 744: the ray crosses
+        // x = 384 at y 383.84, in the open cell (5, 5), while the step would
+        // end at (380, 384), exactly on the near line of the wall cell
+        // (5, 6).  It keeps its y part.
         {"backward onto a near line", {{5, 6}}, {395, 385}, 24, "0 50\n1 D0\n", {395, 384}},
         // From the exact corner (832, 192) toward -x and -y (angle 900,
         // probed at 901) both walks miss the cell (12, 2) that the step

@@ -3,6 +3,7 @@ add_executable(mktables ${CMAKE_CURRENT_LIST_DIR}/mktables.cpp)
 
 add_custom_command(
   OUTPUT ${MAZEWALK_DATA_DIR}/tables.dat
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${MAZEWALK_DATA_DIR}
   COMMAND mktables ${MAZEWALK_DATA_DIR}/tables.dat
   DEPENDS mktables
   COMMENT "Writing tables.dat"

@@ -15,8 +15,11 @@ cmake --build build-fuzz -j4 --target $(for t in $targets; do printf 'fuzz_%s ' 
 for t in $targets; do
   work=build-fuzz/corpus-$t
   mkdir -p "$work" "build-fuzz/artifacts-$t"
+  # The walk grows its inputs at once: longer inputs are longer walks.
+  options=(-max_len=26000)
+  [ "$t" = walk ] && options=(-max_len=600 -len_control=0)
   echo "fuzz_$t: ${FUZZ_SECONDS:-30} s"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "build-fuzz/tests/fuzz_$t" -max_total_time="${FUZZ_SECONDS:-30}" -max_len=26000 \
+    "build-fuzz/tests/fuzz_$t" -max_total_time="${FUZZ_SECONDS:-30}" "${options[@]}" \
     -artifact_prefix="build-fuzz/artifacts-$t/" "$work" "tests/corpus/$t"
 done

@@ -6,6 +6,5 @@ if(MAZEWALK_HAS_WINDOW)
     SOURCES web_platform_test.cpp
             ${CMAKE_SOURCE_DIR}/platform/web_keys.cpp
             ${CMAKE_SOURCE_DIR}/platform/png_stored.cpp
-    LIBS platform)
-  target_link_libraries(web_platform_test PRIVATE PkgConfig::SDL2)
+    LIBS platform platform_scancodes)
 endif()

@@ -1,15 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build and the tests need and that are
-# missing: with apt-get when run as root or with password-less sudo, otherwise
-# prints the one apt-get line to run and stops with status 1.
+# bootstrap.sh [run|test]: installs the Debian packages that are missing:
+#   run   what building and running the programs need (make, make run, make install)
+#   test  that, and the test and CI tools (make test, make bench); the default
+# with apt-get when run as root or with password-less sudo; otherwise prints
+# the one apt-get line to run and stops with status 1.
 set -u
+mode=${1:-test}
 
-packages=(
-  cmake g++ make pkg-config git
-  libpng-dev libsdl2-dev libgtest-dev libbenchmark-dev
-  clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick python3-pil strace
+# Building and running: the compiler and build tools, libpng for
+# screenshots, and what the displays need (SDL2 for the window).
+run_packages=(
+  cmake g++ make pkg-config ninja-build
+  libpng-dev libsdl2-dev
 )
+# Testing: GoogleTest and Google Benchmark, clang for the fuzz targets and
+# the sanitizers' runtime, a virtual X server with the tools that drive and
+# capture windows, image tools that open the pictures, strace, and groff
+# for the manual pages.
+test_packages=(
+  libgtest-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  xvfb xauth xdotool imagemagick python3-pil strace groff-base
+)
+
+case $mode in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: scripts/bootstrap.sh [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

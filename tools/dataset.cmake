@@ -38,6 +38,7 @@ add_custom_command(
   COMMENT "Drawing the default data set into ${MAZEWALK_DATA_DIR}"
   VERBATIM)
 add_custom_target(data_set ALL DEPENDS ${dataset_files})
+install(FILES ${dataset_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/mazewalk/data)
 
 # The desktop icon that the install puts beside the desktop entry.
 set(MAZEWALK_ICON ${CMAKE_BINARY_DIR}/desktop/mazewalk.png)

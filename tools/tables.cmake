@@ -9,3 +9,4 @@ add_custom_command(
   COMMENT "Writing tables.dat"
   VERBATIM)
 add_custom_target(data_tables ALL DEPENDS ${MAZEWALK_DATA_DIR}/tables.dat)
+install(FILES ${MAZEWALK_DATA_DIR}/tables.dat DESTINATION ${CMAKE_INSTALL_DATADIR}/mazewalk/data)

@@ -1,0 +1,7 @@
+# The install into a scratch prefix and its uninstall, with the installed
+# programs run there.
+mazewalk_test(install_test SOURCES install_test.cpp)
+target_compile_definitions(install_test PRIVATE
+  CMAKE_COMMAND="${CMAKE_COMMAND}" MAZEWALK_BUILD_DIR="${CMAKE_BINARY_DIR}"
+  MKDATA_PATH="$<TARGET_FILE:mkdata>" MAZEWALK_VERSION="${PROJECT_VERSION}")
+add_dependencies(install_test mazewalk patterngen copybench mkdata data_set data_tables desktop_icon)

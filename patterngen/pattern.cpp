@@ -135,7 +135,8 @@ int main(int argc, char** argv) {
     pc::PowerOn({.name = "patterngen",
                  .boundary = pc::Boundary::kKeyboardPoll,
                  .closeKeys = {0x01, 0x81},
-                 .reportsDisplayFailure = true});
+                 .reportsDisplayFailure = true,
+                 .holdLastPicture = true});
     if (argc == 2) options = ParseOptions(argv[1]);
     OpenPcxOutput("eggcartn.pcx");
     InitGraphics();

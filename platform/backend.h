@@ -26,12 +26,17 @@ public:
     // keyboard bytes (scan code set 1) that arrived since the last call.
     // `closing` is set when the user closed the display.
     virtual void Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) = 0;
+    // Called once as the program ends, when its last picture is worth
+    // seeing: shows it until the user presses a key or closes the display.
+    // A display that cannot wait for the user returns at once.
+    virtual void Hold(const ScreenView& /*screen*/) {}
 };
 
 struct BackendOptions {
     int fps = 35;                   // 0: unpaced
     bool keyboardPoll = false;      // boundaries are kbhit polls, not frames
     std::string name;               // the program's name (window title, screenshot files)
+    std::string screenshotFolder;   // where the display's own screenshots go (picture_folder.h)
 };
 
 // A window, or nullptr with *error set when none can be opened (or the

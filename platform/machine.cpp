@@ -31,6 +31,7 @@
 #include "platform/interrupts.h"
 #include "platform/keyscript.h"
 #include "platform/memory.h"
+#include "platform/picture_folder.h"
 #include "platform/ports.h"
 #include "platform/video.h"
 #include "platform/video_state.h"
@@ -86,6 +87,13 @@ struct Machine {
 
     uint32_t frame = 0;
     bool poweredOn = false;
+
+    // The picture to hold at the end (ProgramInfo::holdLastPicture).
+    bool keyArrived = false;
+    bool holding = false;
+    ScreenView held{};
+    std::vector<uint8_t> heldPixels;
+    uint8_t heldPalette[256][3] = {};
 };
 
 Machine* machine = nullptr;
@@ -335,6 +343,7 @@ bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& setting
         options.fps = m.settings.fps;
         options.keyboardPoll = program.boundary == Boundary::kKeyboardPoll;
         options.name = program.name;
+        options.screenshotFolder = ScreenshotFolder();
         std::string why;
         m.backend = OpenWindowBackend(options, &why);
         if (m.backend == nullptr) {
@@ -380,6 +389,10 @@ void PowerOff() {
     Machine& m = M();
     if (m.poweredOn) {
         if (VideoMode() != kTextMode) LeavingGraphicsMode();
+        if (m.holding && m.backend != nullptr) {
+            std::fflush(stdout);   // what the program said shows while the picture waits
+            m.backend->Hold(m.held);
+        }
         if (!m.settings.recordPath.empty()) {
             std::FILE* f = std::fopen(m.settings.recordPath.c_str(), "wb");
             const std::string text = FormatKeyScript(m.recorded);
@@ -397,6 +410,16 @@ void PowerOff() {
 
 void LeavingGraphicsMode() {
     Machine& m = M();
+    if (m.poweredOn && m.program.holdLastPicture && m.backend != nullptr && !m.keyArrived) {
+        const ScreenView now = CurrentScreen();
+        m.heldPixels.assign(now.pixels, now.pixels + static_cast<size_t>(now.width) * now.height);
+        for (int i = 0; i < now.colours; ++i)
+            for (int k = 0; k < 3; ++k) m.heldPalette[i][k] = now.palette[i][k];
+        m.held = now;
+        m.held.pixels = m.heldPixels.data();
+        m.held.palette = m.heldPalette;
+        m.holding = true;
+    }
     if (!m.poweredOn || m.settings.screenshotPath.empty()) return;
     const char* why = nullptr;
     if (!SaveScreenshot(m.settings.screenshotPath.c_str(), &why))
@@ -433,6 +456,7 @@ void FrameBoundary() {
                                  m.program.closeKeys.end());
         }
     }
+    if (!m.pendingKeys.empty()) m.keyArrived = true;
     RaiseDueTicks();
     RaiseKeyboard();
     m.frame = frame + 1;

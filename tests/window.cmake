@@ -6,7 +6,8 @@ if(MAZEWALK_HAS_WINDOW)
   mazewalk_test(window_scancodes_test SOURCES window_scancodes_test.cpp LIBS platform)
   target_link_libraries(window_scancodes_test PRIVATE PkgConfig::SDL2)
 
-  mazewalk_program(window_probe window_probe.cpp)
+  # A helper of the tests: built among them, not among the programs.
+  add_executable(window_probe window_probe.cpp)
   target_link_libraries(window_probe PRIVATE platform)
 
   find_package(X11)
@@ -19,9 +20,10 @@ if(MAZEWALK_HAS_WINDOW)
     target_compile_definitions(window_x11_test PRIVATE
       MAZEWALK_BIN_DIR="${MAZEWALK_BIN_DIR}"
       MAZEWALK_DATA_DIR="${MAZEWALK_DATA_DIR}"
-      MAZEWALK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+      MAZEWALK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      WINDOW_PROBE="$<TARGET_FILE:window_probe>")
     add_dependencies(window_x11_test window_probe)
-    foreach(target mazewalk data_set data_tables)
+    foreach(target mazewalk patterngen data_set data_tables)
       if(TARGET ${target})
         add_dependencies(window_x11_test ${target})
       endif()

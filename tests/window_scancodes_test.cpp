@@ -54,6 +54,8 @@ TEST(WindowScanCodes, KeysSendTheirSet1Bytes) {
         {"keypad 6", SDL_SCANCODE_KP_6, {0x4D}, {0xCD}},
         {"keypad plus", SDL_SCANCODE_KP_PLUS, {0x4E}, {0xCE}},
         {"keypad minus", SDL_SCANCODE_KP_MINUS, {0x4A}, {0xCA}},
+        {"main-row minus, keypad minus too", SDL_SCANCODE_MINUS, {0x0C, 0x4A}, {0x8C, 0xCA}},
+        {"main-row equals, keypad plus too", SDL_SCANCODE_EQUALS, {0x0D, 0x4E}, {0x8D, 0xCE}},
         {"keypad *", SDL_SCANCODE_KP_MULTIPLY, {0x37}, {0xB7}},
         {"keypad 0", SDL_SCANCODE_KP_0, {0x52}, {0xD2}},
         {"keypad .", SDL_SCANCODE_KP_PERIOD, {0x53}, {0xD3}},

@@ -1,0 +1,24 @@
+// Where a display's own screenshots (F12) go: a folder of the user's
+// pictures that no build step touches, "mazewalk" inside the XDG pictures
+// folder: $XDG_PICTURES_DIR, else the XDG_PICTURES_DIR line of
+// $XDG_CONFIG_HOME/user-dirs.dirs (~/.config when that is unset), else
+// ~/Pictures.  Without a home folder, the current folder.  The folder is
+// named here, not made: the display makes it when it first saves into it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace pc {
+
+// `env` looks up an environment variable (nullptr when unset).
+std::string ScreenshotFolder(const std::function<const char*(const char*)>& env);
+
+// The same from this process's environment.
+std::string ScreenshotFolder();
+
+// Makes the folder and those above it that are missing; false with *error
+// set when it cannot.
+bool MakeFolders(const std::string& path, std::string* error);
+
+} // namespace pc

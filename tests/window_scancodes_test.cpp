@@ -97,7 +97,7 @@ TEST(WindowScanCodes, KeysWithoutACodeSendNothing) {
 }
 
 // Across the whole table: a release is its press with bit 7 set on each code
-// byte, and no two keys send the same press (the 102-key board's key beside
+// byte (not on the E0h prefix), and no two keys send the same press (the 102-key board's key beside
 // Enter shares the backslash's position and code).
 TEST(WindowScanCodes, TableIsConsistent) {
     std::map<Bytes, int> owner;
@@ -109,7 +109,8 @@ TEST(WindowScanCodes, TableIsConsistent) {
         ASSERT_FALSE(press.empty()) << sc;
         EXPECT_LT(press.back(), 0x80) << sc;
         Bytes expected = press;
-        expected.back() = static_cast<uint8_t>(expected.back() | 0x80);
+        for (uint8_t& b : expected)
+            if (b != 0xE0) b = static_cast<uint8_t>(b | 0x80);
         EXPECT_EQ(release, expected) << sc;
         if (sc == SDL_SCANCODE_NONUSHASH) continue;
         const auto [it, fresh] = owner.emplace(press, sc);

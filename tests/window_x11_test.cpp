@@ -173,7 +173,8 @@ TEST_F(WindowRun, HostKeysArriveAsPcKeyboardBytes) {
     ASSERT_NE(window, 0u) << probe.Err();
     ASSERT_TRUE(SendKeys(window,
                          "key --delay 20 Up Down Left Right KP_Up KP_Add KP_Subtract a Insert "
-                         "Delete Home End Prior Next KP_Enter KP_Divide minus equal alt+Return F12 F12 "
+                         "Delete Home End Prior Next KP_Enter KP_Divide minus equal alt+Return sleep 0.5 "
+                         "key --delay 20 F12 F12 "
                          "keydown Up sleep 1.5 keyup Up key Escape"));
     ASSERT_EQ(probe.Wait(20), 0) << probe.Err();
     const std::string bytes = OutputLine(probe.Out(), "bytes");

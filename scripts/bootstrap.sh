@@ -15,12 +15,12 @@ run_packages=(
 )
 # Testing: GoogleTest and Google Benchmark, clang for the fuzz targets and
 # the sanitizers' runtime, a virtual X server with the tools that drive and
-# capture windows, image tools that open the pictures, strace, and groff
-# for the manual pages.
+# capture windows and a window manager to run them under, image tools that
+# open the pictures, strace, and groff for the manual pages.
 test_packages=(
   libgtest-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick python3-pil strace groff-base
+  xvfb xauth xdotool openbox imagemagick python3-pil strace groff-base
 )
 
 case $mode in

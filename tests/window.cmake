@@ -40,6 +40,24 @@ if(MAZEWALK_HAS_WINDOW)
       set_tests_properties(window_x11 PROPERTIES ENVIRONMENT
         "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/window_lsan.supp:print_suppressions=0;SDL_RENDER_DRIVER=software;SDL_FRAMEBUFFER_ACCELERATION=0")
     endif()
+    # Alt+Enter once more, under a window manager on a server of its own.
+    find_program(OPENBOX openbox)
+    if(OPENBOX)
+      add_test(NAME window_x11_wm
+               COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" sh -c
+                       "${OPENBOX} >/dev/null 2>&1 & exec \"$0\" --gtest_filter=WindowRun.AltEnter*"
+                       $<TARGET_FILE:window_x11_test>)
+      set(wm_environment "WINDOW_TEST_WM=1")
+      if(MAZEWALK_SANITIZE)
+        list(APPEND wm_environment
+          "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/window_lsan.supp:print_suppressions=0"
+          "SDL_RENDER_DRIVER=software" "SDL_FRAMEBUFFER_ACCELERATION=0")
+      endif()
+      set_tests_properties(window_x11_wm PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE
+                           ENVIRONMENT "${wm_environment}")
+    else()
+      message(WARNING "the window test under a window manager left out: needs openbox")
+    endif()
   else()
     message(WARNING "window tests on X left out: need the X11 headers and xvfb-run (xvfb)")
   endif()

@@ -87,7 +87,8 @@ TEST_F(MazewalkWindow, WindowShowsTheScreenAt4x3AndClosingStillReports) {
     ASSERT_TRUE(CaptureSettled(window, dir.File("capture.png"), 960, 720, &capture));
     ASSERT_TRUE(SendKeys(window, "key F12"));
     const std::string shot = dir.File("pictures/mazewalk/mazewalk0001.png");
-    for (int i = 0; i < 200 && !FileExists(shot); ++i)
+    // The file is there once its name is claimed; written once it is said.
+    for (int i = 0; i < 200 && mazewalk.Err().find("saved as " + shot + "\n") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const Image screen = Png(shot);
     ASSERT_EQ(screen.width, 320);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <thread>
@@ -47,11 +48,14 @@ protected:
         return VideoEnv("headless", std::move(settings));
     }
 
-    // Waits for a file that the window writes by itself.
-    bool AppearsSoon(const std::string& path) const {
-        for (int i = 0; i < 200 && !FileExists(path); ++i)
+    // Waits until the window says it has saved a screenshot as `path`
+    // (the file exists from the moment its name is claimed, before it is
+    // written).
+    static bool SavedSoon(Child& child, const std::string& path) {
+        const std::string said = "screenshot saved as " + path + "\n";
+        for (int i = 0; i < 200 && child.Err().find(said) == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return FileExists(path);
+        return child.Err().find(said) != std::string::npos;
     }
 
     ScratchDir dir;
@@ -93,7 +97,7 @@ TEST_F(WindowRun, Mode13hIsShownAt4x3ScaledToTheWindow) {
     Image capture;
     ASSERT_TRUE(CaptureSettled(window, dir.File("capture.png"), 960, 720, &capture));
     ASSERT_TRUE(SendKeys(window, "key F12"));
-    ASSERT_TRUE(AppearsSoon(Shot("window_probe0001.png")));
+    ASSERT_TRUE(SavedSoon(probe, Shot("window_probe0001.png"))) << probe.Err();
     const Image screen = Png(Shot("window_probe0001.png"));
     ASSERT_EQ(screen.width, 320);
     ASSERT_EQ(screen.height, 200);
@@ -149,7 +153,7 @@ TEST_F(WindowRun, Mode12hIsShownOneToOne) {
     Image capture;
     ASSERT_TRUE(CaptureSettled(window, dir.File("capture.png"), 960, 720, &capture));
     ASSERT_TRUE(SendKeys(window, "key F12"));
-    ASSERT_TRUE(AppearsSoon(Shot("window_probe0001.png")));
+    ASSERT_TRUE(SavedSoon(probe, Shot("window_probe0001.png"))) << probe.Err();
     const Image screen = Png(Shot("window_probe0001.png"));
     ASSERT_EQ(screen.width, 640);
     ASSERT_EQ(screen.height, 480);
@@ -256,11 +260,18 @@ std::string Geometry(unsigned long window) {
     return geometry;
 }
 
-// Without a window manager (as here) nobody acts on SDL's request for full
-// screen: the window covers the display by itself, the picture scaled up
-// whole, and the second Alt+Enter puts back the same window showing the
-// same picture.  The keyboard-poll probe's screen does not change with Alt.
-TEST_F(WindowRun, AltEnterTwiceWithoutAWindowManagerGivesTheSameWindowBack) {
+// Alt+Enter covers the display with the picture scaled up whole, and the
+// second one puts back the same window showing the same picture: on a bare
+// X server (the window_x11 test), where nobody acts on SDL's request for
+// full screen and the window does it by itself, and under a window manager
+// (window_x11_wm, which sets WINDOW_TEST_WM and runs only this test).  The
+// keyboard-poll probe's screen does not change with Alt.
+TEST_F(WindowRun, AltEnterTwiceGivesTheSameWindowBack) {
+    const bool underManager = std::getenv("WINDOW_TEST_WM") != nullptr;
+    for (int i = 0; i < 200 && underManager && !WindowManagerRuns(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(WindowManagerRuns(), underManager)
+        << (underManager ? "no window manager came up" : "a window manager runs on this server");
     Child probe({kProbe, "12h"}, Window({{"MAZEWALK_FPS", "0"}}), dir.path());
     const unsigned long window = FindWindow(probe);
     ASSERT_NE(window, 0u) << probe.Err();

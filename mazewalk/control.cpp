@@ -3,6 +3,13 @@
 // every step ProbeMove casts one ray along the direction of motion; a wall
 // within 48 units blocks the step or leaves only the component that slides
 // along it.  No pacing, no floating point, no allocation.
+//
+// The probe ray does not always see the wall that the step itself would
+// enter: the step is the floored cosine and sine, not quite the ray's
+// direction, and a ray from a grid line or an exact grid corner can pass a
+// cell it enters.  So the move that the probes leave is checked once more
+// against the cells: one that would end inside a wall cell is refused (see
+// MovePlayer).  Moves that end in an open cell are exactly the probes' moves.
 
 #include "mazewalk/control.h"
 
@@ -39,12 +46,50 @@ int32_t RayLength(int16_t hit, int16_t origin, int32_t secant) {
     return product >> kSecShift;
 }
 
-// Moves the player by (sx, sy), or not at all when that would leave the
-// world's 0..4095 square (only possible on a map with open border cells).
-void MovePlayer(int32_t sx, int32_t sy) {
+constexpr int kCellShift = 6;               // 64 units a cell
+
+// True when cell (c, r) (0..63 each) is a wall cell as the wall grids show
+// it: a wall on every one of its four sides.  The grids keep no cell values
+// of their own; an open cell walled in on all four sides reads as a wall
+// too, and can only be reached through an exact corner.
+bool IsWallCell(int c, int r) {
+    const int i = r * kMapCells + c;
+    return xzWalls[i] != 0 && xzWalls[i + 1] != 0 && yzWalls[i] != 0 && yzWalls[i + kMapCells] != 0;
+}
+
+// True when the position (x, y), inside the world, lies in a wall cell other
+// than the player's own: the cell is each coordinate divided by 64, so a
+// point exactly on a wall's near grid line is inside it.  A move within the
+// player's cell is never refused.
+bool EntersWall(int32_t x, int32_t y) {
+    const int c = x >> kCellShift, r = y >> kCellShift;
+    if (c == (playerX >> kCellShift) && r == (playerY >> kCellShift)) return false;
+    return IsWallCell(c, r);
+}
+
+// Moves the player by (sx, sy), the whole step or one of its slides as the
+// probes left it.  Not at all when that would leave the world's 0..4095
+// square (only possible on a map with open border cells).  A move that would
+// end inside a wall cell is refused: a refused slide stays where it is (the
+// probes already refused the step's other part); a refused whole step takes
+// the slide that keeps only its y part when that ends in an open cell, else
+// the one that keeps only its x part, else stays.  For a step that crosses
+// one grid line into the wall only the slide along that wall's face ends in
+// an open cell; the order (y part first, as for a wall across x) decides
+// only a step that cuts past a corner.
+void MovePlayer(int32_t sx, int32_t sy, bool wholeStep) {
     const int32_t x = playerX + sx;
     const int32_t y = playerY + sy;
     if (x < 0 || x >= kWorldSize || y < 0 || y >= kWorldSize) return;
+    if (EntersWall(x, y)) {
+        if (!wholeStep) return;
+        if (!EntersWall(playerX, y)) {
+            playerY = static_cast<WorldCoord>(y);
+        } else if (!EntersWall(x, playerY)) {
+            playerX = static_cast<WorldCoord>(x);
+        }
+        return;
+    }
     playerX = static_cast<WorldCoord>(x);
     playerY = static_cast<WorldCoord>(y);
 }
@@ -58,6 +103,7 @@ void Step(bool forward) {
         if (d >= kAngles) d = static_cast<Angle>(d - kAngles);
     }
     int16_t r = ProbeMove(playerX, playerY, d);
+    const bool wholeStep = r == 0;
     if (r == 1) {   // a wall across x: keep the y component
         sx = 0;
         r = ProbeMove(playerX, playerY, d < kAngle180 ? kAngle90 : kAngle270);
@@ -68,9 +114,9 @@ void Step(bool forward) {
     }
     if (r != 0) return;
     if (forward) {
-        MovePlayer(sx, sy);
+        MovePlayer(sx, sy, wholeStep);
     } else {
-        MovePlayer(-sx, -sy);
+        MovePlayer(-sx, -sy, wholeStep);
     }
 }
 

@@ -4,7 +4,10 @@
 // The map is text: hexadecimal numbers read one after another the way the
 // "%x" conversion reads them (see ReadHexNumber), cells in row order.  A cell
 // value outside 0..16 would name a wall bitmap that is never loaded, so it is
-// refused with a fatal message.  The grids are heap blocks from std::calloc,
+// refused with a fatal message.  A read error (a directory of that name, a
+// failing disk) is the file failing to open, never an early end of the map.
+// Every fatal end releases what the loader holds first and ends through
+// pc::FatalExit.  The grids are heap blocks from std::calloc,
 // which FreeResources hands back to std::free.  The bitmap-set half of INIT
 // lives in init_bitmaps.cpp.
 
@@ -14,6 +17,8 @@
 #include "mazewalk/init.h"
 #include "mazewalk/mazewalk.h"
 #include "platform/assertion.h"
+#include "platform/fatal.h"
+#include "platform/printable.h"
 
 namespace {
 
@@ -70,9 +75,17 @@ bool ReadHexNumber(std::FILE* file, uint32_t* value) {
     return true;
 }
 
+// The loader's own blocks, released before a fatal end.
+void Release(std::FILE* f) {
+    std::fclose(f);
+    std::free(map);
+    map = nullptr;
+}
+
 [[noreturn]] void BadCellValue(uint32_t value, int column, int row, const char* name) {
-    std::printf("\nMap error: value %x at column %d, row %d file %s\n", value, column, row, name);
-    std::exit(1);
+    std::printf("\nMap error: value %x at column %d, row %d file %s\n", value, column, row,
+                pc::Printable(name).c_str());
+    pc::FatalExit(1);
 }
 
 } // namespace
@@ -93,8 +106,17 @@ void LoadWorldMap(const char* name) {
         uint32_t value;
         if (!ReadHexNumber(f, &value)) break;
         const uint8_t cell = static_cast<uint8_t>(value & 0xFF);
-        if (cell > kMaxCellValue) BadCellValue(value, i % mapWidth, i / mapWidth, name);
+        if (cell > kMaxCellValue) {
+            Release(f);
+            BadCellValue(value, i % mapWidth, i / mapWidth, name);
+        }
         map[i] = cell;
+    }
+    // The numbers ended at a read error, not at the end of the text: the
+    // file could not be read, as if it had not opened.
+    if (std::ferror(f)) {
+        Release(f);
+        pc::AssertionFailed("f!=NULL", "INIT", 154);
     }
     std::fclose(f);
 

@@ -2,6 +2,8 @@
 // run-length pixels (row after row, no filler) and the 256-colour trailer
 // reduced to the DAC's 0..63.  The file is read byte by byte; past its end
 // every byte reads as 255, so a truncated picture ends in pixels of 255.
+// A read error (a directory of that name, a failing disk) and a file with
+// no byte at all are the file failing to open (3), never a picture of 255s.
 // The header's format fields (manufacturer, version, encoding, bits per
 // pixel, planes, bytes per line) are not checked; only the window counts.
 
@@ -50,8 +52,18 @@ int16_t ReadPcx(const char* name, PcxImage* image) {
         return 3;
     }
 
-    for (int i = 0; i < pcx::kHeaderBytes; ++i) {
+    const int first = std::fgetc(file);
+    if (first == EOF) {
+        std::fclose(file);
+        return 3;
+    }
+    image->header[0] = static_cast<uint8_t>(first);
+    for (int i = 1; i < pcx::kHeaderBytes; ++i) {
         image->header[i] = static_cast<uint8_t>(NextByte(file));
+    }
+    if (std::ferror(file)) {
+        std::fclose(file);
+        return 3;
     }
     const pcx::Header header = pcx::UnpackHeader(image->header);
     const int16_t width = pcx::WindowWidth(header);
@@ -76,6 +88,12 @@ int16_t ReadPcx(const char* name, PcxImage* image) {
 
     pcx::DecodeRuns(image->pixels, image->size, [file] { return NextByte(file); });
     ReadPaletteTrailer(file, image->palette);
+    const bool readError = std::ferror(file) != 0;
     std::fclose(file);
+    if (readError) {
+        std::free(image->pixels);
+        image->pixels = nullptr;
+        return 3;
+    }
     return 0;
 }

@@ -82,7 +82,7 @@ int16_t LoadTrigTables() {
     ok = ok && ReadTable(file, cotTable, kAngles);
     ok = ok && ReadTable(file, secTable, kAngles);
     ok = ok && ReadTable(file, cscTable, kAngles);
-    ok = ok && std::fgetc(file) == EOF;
+    ok = ok && std::fgetc(file) == EOF && !std::ferror(file);   // the end, not a read error
     std::fclose(file);
     if (!ok) return 0;
 

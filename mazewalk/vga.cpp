@@ -48,8 +48,11 @@ int16_t ReadPaletteFile(const char* name, uint8_t* buffer) {
         }
         buffer[i] = static_cast<uint8_t>(c);
     }
+    // A file that opened but cannot be read (a directory, a failing disk)
+    // counts as not opened: its colours are not known.
+    const bool readError = std::ferror(file) != 0;
     std::fclose(file);
-    return 1;
+    return readError ? 0 : 1;
 }
 
 void ReadPalette(const char* name, uint8_t* buffer) {

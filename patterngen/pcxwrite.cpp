@@ -1,11 +1,14 @@
 // Saving the 640x480, 16-colour screen as a four-plane PCX file.  Every byte
 // goes to pcxFile through one fputc; each is checked, and so is the final
-// flush, so that a full disk is noticed.
+// flush, so that a full disk is noticed; after a failed write the file is
+// emptied, as every other failure of the program leaves it.
 //
 // Not done here: closing the stream (the program's exit does), any palette
 // trailer, pictures of other sizes.
 
 #include "patterngen/pcxwrite.h"
+
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -52,6 +55,15 @@ std::array<uint8_t, pcx::kHeaderBytes> MakeHeader() {
     return bytes;
 }
 
+// Drops the part of the picture written so far: the stream is closed first
+// (its buffer goes with it, so nothing more reaches the file at exit), then
+// the file is opened anew, empty, for the exit to close.
+void EmptyPcxOutput() {
+    std::fclose(pcxFile);
+    pcxFile = std::fopen(pcxName, "wb");
+    if (pcxFile == nullptr) (void)truncate(pcxName, 0);
+}
+
 void PutByte(uint8_t b) {
     if (std::fputc(b, pcxFile) == EOF && pcxWriteError == 0)
         pcxWriteError = errno != 0 ? errno : EIO;
@@ -96,4 +108,5 @@ void SaveScreenPcx() {
         EncodeRow(rowBuffer, kRowBytes);
     }
     if (std::fflush(pcxFile) != 0 && pcxWriteError == 0) pcxWriteError = errno != 0 ? errno : EIO;
+    if (pcxWriteError != 0) EmptyPcxOutput();
 }

@@ -41,7 +41,7 @@ void OpenPcxOutput(const char* name);
 
 // Writes the header and the 480 rows read back with getpixel; the graphics
 // mode must still be active.  Ends with a flush; a failed write leaves
-// pcxWriteError set.
+// pcxWriteError set and the file empty (pcxFile then an empty stream).
 void SaveScreenPcx();
 
 // Writes the run-length code of length bytes, runs never reaching past them.

@@ -9,15 +9,20 @@
 // handler (1Ch is raised directly, once per tick).
 //
 // Everything runs on the program's thread.  Interrupts are raised only at
-// frame boundaries and, for the timer, also when a vector is read or set, so
-// that ticks due before a handler was installed go to the handler that was
-// in place when they fell due.
+// frame boundaries and, for the timer on the real-time clock, also when a
+// vector is read or set, so that ticks due before a handler was installed go
+// to the handler that was in place when they fell due.
+//
+// Kept in modules of their own: the settings (settings.cpp), the key script
+// played (playback.cpp) and recorded (recording.cpp), the tick source
+// (tick_source.cpp), the ending signals (signals.cpp) and the exit status
+// (ending.cpp).
 
 #include "platform/machine.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,11 +33,18 @@
 #include "platform/backend.h"
 #include "platform/clock.h"
 #include "platform/conio.h"
+#include "platform/ending.h"
 #include "platform/interrupts.h"
-#include "platform/keyscript.h"
 #include "platform/memory.h"
+#include "platform/outfile.h"
 #include "platform/picture_folder.h"
+#include "platform/playback.h"
 #include "platform/ports.h"
+#include "platform/printable.h"
+#include "platform/recording.h"
+#include "platform/settings.h"
+#include "platform/signals.h"
+#include "platform/tick_source.h"
 #include "platform/video.h"
 #include "platform/video_state.h"
 
@@ -40,14 +52,6 @@ namespace pc {
 namespace {
 
 constexpr uint8_t kIrq1Bit = 0x02;   // keyboard's bit in the in-service register
-
-struct Settings {
-    enum class Video { kAuto, kWindow, kHeadless } video = Video::kAuto;
-    std::string keysPath;
-    std::string screenshotPath;
-    std::string recordPath;
-    int fps = 35;
-};
 
 struct Machine {
     ProgramInfo program;
@@ -74,16 +78,15 @@ struct Machine {
     uint32_t biosTickCalls = 0;
 
     // Timer.
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    int64_t ticksRaised = 0;
+    TickSource ticks;
 
     // Key script and recording.
-    std::vector<KeyEvent> script;
-    size_t scriptNext = 0;
+    ScriptPlayer script;
     bool escScheduled = false;
     uint32_t escFrame = 0;
     bool closeSent = false;
-    std::vector<KeyEvent> recorded;
+    Recorder recorder;
+    bool recordOverScript = false;      // MAZEWALK_RECORD names the script's own file
 
     uint32_t frame = 0;
     bool poweredOn = false;
@@ -94,6 +97,7 @@ struct Machine {
     ScreenView held{};
     std::vector<uint8_t> heldPixels;
     uint8_t heldPalette[256][3] = {};
+    bool outputFailed = false;          // a screenshot or the recording was not written
 };
 
 Machine* machine = nullptr;
@@ -110,91 +114,20 @@ Machine& M() {
     return *machine;
 }
 
-// ---- settings ------------------------------------------------------------
+// ---- power-on ------------------------------------------------------------
 
-bool ParseFps(const std::string& text, int* fps) {
-    if (text.empty() || text.size() > 4) return false;
-    int value = 0;
-    for (char ch : text) {
-        if (ch < '0' || ch > '9') return false;
-        value = value * 10 + (ch - '0');
-    }
-    if (value > 1000) return false;
-    *fps = value;
-    return true;
+std::string Shown(const char* variable, const std::string& path) {
+    return std::string(variable) + "=" + Printable(path) + ": ";
 }
 
-bool EndsWithPng(const std::string& path) {
-    if (path.size() < 5) return false;
-    std::string tail = path.substr(path.size() - 4);
-    for (char& ch : tail) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return tail == ".png" && path[path.size() - 5] != '/';
-}
-
-bool ReadSettings(const std::vector<Setting>& given, Settings* settings, std::string* error) {
-    for (const Setting& s : given) {
-        if (s.value.empty()) continue;        // an empty variable counts as unset
-        if (s.name == "MAZEWALK_VIDEO") {
-            if (s.value == "window") {
-                settings->video = Settings::Video::kWindow;
-            } else if (s.value == "headless") {
-                settings->video = Settings::Video::kHeadless;
-            } else if (s.value == "terminal") {
-                *error = "MAZEWALK_VIDEO=terminal: this build has no terminal display; use window or headless";
-                return false;
-            } else {
-                *error = "MAZEWALK_VIDEO=" + s.value + ": expected window or headless";
-                return false;
-            }
-        } else if (s.name == "MAZEWALK_KEYS") {
-            settings->keysPath = s.value;
-        } else if (s.name == "MAZEWALK_SCREENSHOT") {
-            if (!EndsWithPng(s.value)) {
-                *error = "MAZEWALK_SCREENSHOT=" + s.value + ": expected the path of a .png file";
-                return false;
-            }
-            settings->screenshotPath = s.value;
-        } else if (s.name == "MAZEWALK_RECORD") {
-            settings->recordPath = s.value;
-        } else if (s.name == "MAZEWALK_FPS") {
-            if (!ParseFps(s.value, &settings->fps)) {
-                *error = "MAZEWALK_FPS=" + s.value +
-                         ": expected a whole number of frames per second from 0 to 1000";
-                return false;
-            }
-        } else {
-            *error = s.name + ": not a setting of this machine";
-            return false;
-        }
-    }
-    return true;
-}
-
-// Reads and parses the MAZEWALK_KEYS script.  Done before anything else is
+// Opens and checks the MAZEWALK_KEYS script.  Done before anything else is
 // opened or written, so that a bad script stops the program with nothing
 // started, and so that a recording into the same file replays it first.
 bool ReadKeyScript(Machine& m, std::string* error) {
     if (m.settings.keysPath.empty()) return true;
-    const std::string where = "MAZEWALK_KEYS=" + m.settings.keysPath + ": ";
-    std::FILE* in = std::fopen(m.settings.keysPath.c_str(), "rb");
-    if (in == nullptr) {
-        *error = where + "cannot open the key script: " + std::strerror(errno);
-        return false;
-    }
-    std::string text;
-    char block[4096];
-    size_t got = 0;
-    while ((got = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, got);
-    const bool failed = std::ferror(in) != 0;
-    const int readErrno = errno;
-    std::fclose(in);
-    if (failed) {
-        *error = where + "cannot read the key script: " + std::strerror(readErrno);
-        return false;
-    }
     std::string why;
-    if (!ParseKeyScript(text, &m.script, &why)) {
-        *error = where + why;
+    if (!m.script.OpenFile(m.settings.keysPath, &why)) {
+        *error = Shown("MAZEWALK_KEYS", m.settings.keysPath) + why;
         return false;
     }
     return true;
@@ -205,43 +138,86 @@ bool ReadKeyScript(Machine& m, std::string* error) {
 bool LoadScript(Machine& m, std::string* error) {
     if (m.settings.keysPath.empty() && m.backend == nullptr && m.program.builtinScript != nullptr) {
         std::string why;
-        if (!ParseKeyScript(m.program.builtinScript, &m.script, &why)) {
+        if (!m.script.OpenText(m.program.builtinScript, &why)) {
             *error = std::string(m.program.name) + ": built-in key script: " + why;
             return false;
         }
     }
     if (m.backend == nullptr && m.program.escAfterScript) {
         m.escScheduled = true;
-        m.escFrame = m.script.empty() ? 0 : m.script.back().frame + 1;
+        m.escFrame = m.script.HasLines() ? m.script.LastFrame() + 1 : 0;
     }
     return true;
 }
 
-bool CheckRecordPath(const std::string& path, std::string* error) {
+// The screenshot's folder must take a new file: checked now, with a file
+// made and removed there, so that a run does not go to its end for nothing.
+bool CheckScreenshotPath(const std::string& path, std::string* error) {
     if (path.empty()) return true;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        *error = "MAZEWALK_RECORD=" + path + ": cannot write the recording: " + std::strerror(errno);
+    OutputFile probe;
+    std::string why;
+    if (!probe.Open(path, &why)) {
+        *error = Shown("MAZEWALK_SCREENSHOT", path) + why;
         return false;
     }
-    std::fclose(f);
+    probe.Abandon();
     return true;
 }
 
-void PowerOffAtExit() { PowerOff(); }
+bool StartRecording(Machine& m, std::string* error) {
+    const std::string& path = m.settings.recordPath;
+    if (path.empty()) return true;
+    std::string why;
+    if (!m.recorder.Open(path, &why)) {
+        *error = Shown("MAZEWALK_RECORD", path) + why;
+        return false;
+    }
+    m.recordOverScript = m.script.IsFile(path);
+    return true;
+}
+
+// Writes the screenshot now; false with *message set when it cannot be.
+bool WriteScreenshot(Machine& m, std::string* message) {
+    const char* why = nullptr;
+    if (SaveScreenshot(m.settings.screenshotPath.c_str(), &why)) return true;
+    *message = Shown("MAZEWALK_SCREENSHOT", m.settings.screenshotPath) + why;
+    m.outputFailed = true;
+    return false;
+}
+
+// Ends the recording: renamed over its target, except that a run which did
+// not end normally leaves a key script it was recording over as it was.
+void FinishRecording(Machine& m, bool normalEnd, std::vector<std::string>* messages) {
+    std::string why;
+    if (!m.recorder.Finish(normalEnd || !m.recordOverScript, &why)) {
+        messages->push_back(Shown("MAZEWALK_RECORD", m.settings.recordPath) + why);
+        m.outputFailed = true;
+    }
+}
+
+void ActOnSignal();
+
+// The points at which the machine notices an ending signal.
+inline void NoticeSignal() {
+    if (PendingEndingSignal() != 0 && !M().inInterrupt) ActOnSignal();
+}
 
 // ---- interrupts ----------------------------------------------------------
 
+void RaiseTick() {
+    Machine& m = M();
+    ++m.ticks.raised;
+    m.inInterrupt = true;
+    m.vectors[kUserTickVector]();
+    m.inInterrupt = false;
+}
+
+// On the real-time clock: every tick due so far.
 void RaiseDueTicks() {
     Machine& m = M();
-    if (m.inInterrupt) return;
-    const int64_t due = ClockTicks();
-    while (m.ticksRaised < due) {
-        ++m.ticksRaised;
-        m.inInterrupt = true;
-        m.vectors[kUserTickVector]();
-        m.inInterrupt = false;
-    }
+    if (m.inInterrupt || m.ticks.CurrentMode() != TickSource::Mode::kRealTime) return;
+    const int64_t due = m.ticks.Due();
+    while (m.ticks.raised < due) RaiseTick();
 }
 
 void RaiseKeyboard() {
@@ -252,7 +228,7 @@ void RaiseKeyboard() {
         m.pendingKeys.pop_front();
         m.port60 = byte;
         m.picInService |= kIrq1Bit;
-        if (!m.settings.recordPath.empty()) m.recorded.push_back({m.frame, byte});
+        m.recorder.Byte(byte);
         m.inInterrupt = true;
         m.vectors[kKeyboardVector]();
         m.inInterrupt = false;
@@ -330,100 +306,147 @@ ScreenView CurrentScreen() {
 
 // ---- power ---------------------------------------------------------------
 
+namespace {
+
+// The tick source a run starts with: a script with ticks lines drives the
+// clock; a recorded run raises real time's ticks only at boundaries.
+TickSource::Mode ClockMode(const Machine& m) {
+    if (m.script.HasTicks()) return TickSource::Mode::kScripted;
+    if (m.recorder.IsOpen()) return TickSource::Mode::kAtBoundaries;
+    return TickSource::Mode::kRealTime;
+}
+
+bool OpenDisplay(Machine& m, std::string* error) {
+    if (!m.program.usesDisplay || m.settings.video == Settings::Video::kHeadless) return true;
+    BackendOptions options;
+    options.fps = m.settings.fps;
+    options.keyboardPoll = m.program.boundary == Boundary::kKeyboardPoll;
+    options.name = m.program.name;
+    options.screenshotFolder = ScreenshotFolder();
+    std::string why;
+    m.backend = OpenWindowBackend(options, &why);
+    if (m.backend != nullptr) return true;
+    if (m.settings.video == Settings::Video::kWindow) {
+        if (!m.program.reportsDisplayFailure) {
+            *error = "MAZEWALK_VIDEO=window: " + why;
+            return false;
+        }
+        m.displayFailure = why;
+    } else {
+        std::fprintf(stderr, "%s: no window (%s); running headless\n", m.program.name, why.c_str());
+    }
+    return true;
+}
+
+// Switches the machine off: the screenshot when the screen is still in a
+// graphics mode, the recording finished, the display released (the backend
+// destroyed, which restores what it changed), then the messages.  False
+// when an output could not be written, during the run or now.
+// The screen as it stands kept for the end of the run, when the program's
+// last picture is worth holding (ProgramInfo::holdLastPicture) and no key
+// has ended it early.
+void TakeHeldPicture(Machine& m) {
+    if (!m.poweredOn || !m.program.holdLastPicture || m.backend == nullptr || m.keyArrived) return;
+    const ScreenView now = CurrentScreen();
+    if (now.pixels == nullptr) return;
+    m.heldPixels.assign(now.pixels, now.pixels + static_cast<size_t>(now.width) * now.height);
+    for (int i = 0; i < now.colours; ++i)
+        for (int k = 0; k < 3; ++k) m.heldPalette[i][k] = now.palette[i][k];
+    m.held = now;
+    m.held.pixels = m.heldPixels.data();
+    m.held.palette = m.heldPalette;
+    m.holding = true;
+}
+
+bool ShutDown(bool normalEnd) {
+    if (machine == nullptr) return true;
+    Machine& m = M();
+    std::vector<std::string> messages;
+    if (m.poweredOn) {
+        std::string message;
+        if (VideoMode() != kTextMode && !m.settings.screenshotPath.empty() &&
+            !WriteScreenshot(m, &message))
+            messages.push_back(message);
+        if (VideoMode() != kTextMode) TakeHeldPicture(m);
+        if (normalEnd && m.holding && m.backend != nullptr) {
+            std::fflush(stdout);   // what the program said shows while the picture waits
+            m.backend->Hold(m.held);
+        }
+        FinishRecording(m, normalEnd, &messages);
+    }
+    const bool ok = !m.outputFailed;
+    ReleaseEndingSignals();
+    delete machine;
+    machine = nullptr;
+    for (const std::string& line : messages) std::fprintf(stderr, "%s\n", line.c_str());
+    ResetVideo();   // the next machine starts from a dark screen in text mode
+    return ok;
+}
+
+// An ending signal noticed: SIGINT, SIGTERM and SIGHUP end the run as the
+// platform's own shut-down does, with status 128 + the signal's number;
+// SIGQUIT finishes the recording and releases the display, then takes its
+// default action (a core dump where those are enabled).
+void ActOnSignal() {
+    const int signal = PendingEndingSignal();
+    StopSignalGrace();
+    if (signal != SIGQUIT) std::exit(128 + signal);
+    Machine& m = M();
+    std::vector<std::string> messages;
+    FinishRecording(m, false, &messages);
+    m.backend.reset();
+    for (const std::string& line : messages) std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    DieBySignal(signal);
+}
+
+} // namespace
+
+bool PowerOffAtExit(int status) { return ShutDown(status == 0); }
+
 bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& settings,
                  std::string* error) {
     PowerOff();
     Machine& m = M();
     m.program = program;
-    if (!ReadSettings(settings, &m.settings, error)) return false;
-    if (!ReadKeyScript(m, error)) return false;
-    if (!CheckRecordPath(m.settings.recordPath, error)) return false;
-    if (program.usesDisplay && m.settings.video != Settings::Video::kHeadless) {
-        BackendOptions options;
-        options.fps = m.settings.fps;
-        options.keyboardPoll = program.boundary == Boundary::kKeyboardPoll;
-        options.name = program.name;
-        options.screenshotFolder = ScreenshotFolder();
-        std::string why;
-        m.backend = OpenWindowBackend(options, &why);
-        if (m.backend == nullptr) {
-            if (m.settings.video == Settings::Video::kWindow) {
-                if (!program.reportsDisplayFailure) {
-                    *error = "MAZEWALK_VIDEO=window: " + why;
-                    return false;
-                }
-                m.displayFailure = why;
-            } else {
-                std::fprintf(stderr, "%s: no window (%s); running headless\n", program.name,
-                             why.c_str());
-            }
-        }
+    const bool started = ReadSettings(settings, &m.settings, error) && ReadKeyScript(m, error) &&
+                         CheckScreenshotPath(m.settings.screenshotPath, error) &&
+                         StartRecording(m, error);
+    if (!started) return false;
+    // Before the display: its library then leaves these signals to us.
+    CatchEndingSignals(program.name);
+    if (!OpenDisplay(m, error) || !LoadScript(m, error)) {
+        m.recorder.Finish(false, error);
+        ReleaseEndingSignals();
+        return false;
     }
-    if (!LoadScript(m, error)) return false;
-    m.start = std::chrono::steady_clock::now();
+    m.ticks.Start(ClockMode(m));
     m.poweredOn = true;
     return true;
 }
 
 void PowerOn(const ProgramInfo& program) {
-    static const char* const kNames[] = {"MAZEWALK_VIDEO", "MAZEWALK_KEYS", "MAZEWALK_SCREENSHOT",
-                                         "MAZEWALK_RECORD", "MAZEWALK_FPS"};
     std::vector<Setting> settings;
-    for (const char* name : kNames) {
-        if (const char* value = std::getenv(name)) settings.push_back({name, value});
+    for (int i = 0; i < kSettingCount; ++i) {
+        if (const char* value = std::getenv(kSettingNames[i]))
+            settings.push_back({kSettingNames[i], value});
     }
     std::string error;
     if (!PowerOnWith(program, settings, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         std::exit(2);
     }
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        std::atexit(PowerOffAtExit);
-    }
+    RegisterEnding(program.name);
 }
 
-void PowerOff() {
-    if (machine == nullptr) return;
-    Machine& m = M();
-    if (m.poweredOn) {
-        if (VideoMode() != kTextMode) LeavingGraphicsMode();
-        if (m.holding && m.backend != nullptr) {
-            std::fflush(stdout);   // what the program said shows while the picture waits
-            m.backend->Hold(m.held);
-        }
-        if (!m.settings.recordPath.empty()) {
-            std::FILE* f = std::fopen(m.settings.recordPath.c_str(), "wb");
-            const std::string text = FormatKeyScript(m.recorded);
-            if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size() ||
-                std::fclose(f) != 0) {
-                std::fprintf(stderr, "MAZEWALK_RECORD=%s: cannot write the recording\n",
-                             m.settings.recordPath.c_str());
-            }
-        }
-    }
-    delete machine;
-    machine = nullptr;
-    ResetVideo();   // the next machine starts from a dark screen in text mode
-}
+void PowerOff() { ShutDown(true); }
 
 void LeavingGraphicsMode() {
     Machine& m = M();
-    if (m.poweredOn && m.program.holdLastPicture && m.backend != nullptr && !m.keyArrived) {
-        const ScreenView now = CurrentScreen();
-        m.heldPixels.assign(now.pixels, now.pixels + static_cast<size_t>(now.width) * now.height);
-        for (int i = 0; i < now.colours; ++i)
-            for (int k = 0; k < 3; ++k) m.heldPalette[i][k] = now.palette[i][k];
-        m.held = now;
-        m.held.pixels = m.heldPixels.data();
-        m.held.palette = m.heldPalette;
-        m.holding = true;
-    }
+    TakeHeldPicture(m);
     if (!m.poweredOn || m.settings.screenshotPath.empty()) return;
-    const char* why = nullptr;
-    if (!SaveScreenshot(m.settings.screenshotPath.c_str(), &why))
-        std::fprintf(stderr, "MAZEWALK_SCREENSHOT=%s: %s\n", m.settings.screenshotPath.c_str(), why);
+    std::string message;
+    if (!WriteScreenshot(m, &message)) std::fprintf(stderr, "%s\n", message.c_str());
 }
 
 const char* DisplayFailure() {
@@ -438,9 +461,21 @@ uint32_t FramesPassed() { return M().frame; }
 void FrameBoundary() {
     Machine& m = M();
     if (m.inInterrupt) return;
+    NoticeSignal();
     const uint32_t frame = m.frame;
-    while (m.scriptNext < m.script.size() && m.script[m.scriptNext].frame <= frame)
-        m.pendingKeys.push_back(m.script[m.scriptNext++].byte);
+    // In a window the real-time clock takes over from the script's at the
+    // first boundary after its last line (headless, nothing else comes).
+    if (m.ticks.CurrentMode() == TickSource::Mode::kScripted && m.backend != nullptr &&
+        frame > m.script.LastFrame())
+        m.ticks.Switch(m.recorder.IsOpen() ? TickSource::Mode::kAtBoundaries
+                                           : TickSource::Mode::kRealTime);
+    int64_t scriptTicks = 0;
+    std::string why;
+    if (!m.script.Play(frame, &m.pendingKeys, &scriptTicks, &why)) {
+        std::fprintf(stderr, "%s%s\n", Shown("MAZEWALK_KEYS", m.settings.keysPath).c_str(),
+                     why.c_str());
+        std::exit(2);
+    }
     if (m.escScheduled && frame == m.escFrame) {
         m.pendingKeys.push_back(0x01);
         m.pendingKeys.push_back(0x81);
@@ -449,6 +484,7 @@ void FrameBoundary() {
         std::vector<uint8_t> keys;
         bool closing = false;
         m.backend->Frame(CurrentScreen(), &keys, &closing);
+        NoticeSignal();
         m.pendingKeys.insert(m.pendingKeys.end(), keys.begin(), keys.end());
         if (closing && !m.closeSent) {
             m.closeSent = true;
@@ -457,8 +493,23 @@ void FrameBoundary() {
         }
     }
     if (!m.pendingKeys.empty()) m.keyArrived = true;
-    RaiseDueTicks();
-    RaiseKeyboard();
+    int64_t ticks = 0;
+    switch (m.ticks.CurrentMode()) {
+    case TickSource::Mode::kRealTime:
+        RaiseDueTicks();
+        RaiseKeyboard();
+        break;
+    case TickSource::Mode::kAtBoundaries:
+        RaiseKeyboard();
+        ticks = m.ticks.Due() - m.ticks.raised;
+        break;
+    case TickSource::Mode::kScripted:
+        RaiseKeyboard();
+        ticks = scriptTicks;
+        break;
+    }
+    for (int64_t i = 0; i < ticks; ++i) RaiseTick();
+    m.recorder.EndFrame(frame, ticks);
     m.frame = frame + 1;
 }
 
@@ -499,11 +550,13 @@ uint32_t KeyboardAcks() { return M().acks; }
 // ---- vectors -------------------------------------------------------------
 
 Isr GetVector(uint8_t number) {
+    NoticeSignal();
     RaiseDueTicks();
     return M().vectors[number];
 }
 
 void SetVector(uint8_t number, Isr handler) {
+    NoticeSignal();
     RaiseDueTicks();
     M().vectors[number] = handler;
 }
@@ -513,17 +566,13 @@ uint32_t BiosTickHandlerCalls() { return M().biosTickCalls; }
 // ---- clock and memory ----------------------------------------------------
 
 double FineTicks() {
-    const auto elapsed = std::chrono::steady_clock::now() - M().start;
-    return std::chrono::duration<double>(elapsed).count() * kTicksPerSecond;
+    NoticeSignal();
+    return M().ticks.Fine();
 }
 
 int32_t ClockTicks() {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        std::chrono::steady_clock::now() - M().start)
-                        .count();
-    // 18.2 ticks a second: ticks = ns * 182 / 10^10, truncated (the product
-    // stays within 64 bits for runs of over a year).
-    return static_cast<int32_t>(static_cast<int64_t>(ns) * 182 / 10000000000LL);
+    NoticeSignal();
+    return M().ticks.Clock();
 }
 
 uint64_t FreeMemoryBytes() {
@@ -545,6 +594,7 @@ int kbhit() {
     if (m.program.boundary == Boundary::kKeyboardPoll) {
         FrameBoundary();
     } else {
+        NoticeSignal();
         RaiseDueTicks();
     }
     return m.pendingScan >= 0 || !m.biosBuffer.empty() ? 1 : 0;
@@ -559,7 +609,7 @@ int getch() {
     }
     while (m.biosBuffer.empty()) {
         // Nothing more can arrive headless once the script is played out.
-        const bool scriptDone = m.scriptNext >= m.script.size() && m.pendingKeys.empty() &&
+        const bool scriptDone = m.script.Done() && m.pendingKeys.empty() &&
                                 !(m.escScheduled && m.frame <= m.escFrame);
         if (m.backend == nullptr && scriptDone) return 0;
         FrameBoundary();

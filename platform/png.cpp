@@ -10,29 +10,26 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/outfile.h"
+
 namespace pc {
 
-bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels,
+bool WriteIndexedPng(std::FILE* file, int width, int height, const uint8_t* pixels,
                      const uint8_t (*palette)[3], int colours, std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        *error = std::string("cannot create the file: ") + std::strerror(errno);
-        return false;
-    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (png == nullptr || info == nullptr) {
         png_destroy_write_struct(&png, nullptr);
-        std::fclose(file);
         *error = "out of memory";
         return false;
     }
     std::vector<png_color> entries(static_cast<size_t>(colours));
     std::vector<png_bytep> rows(static_cast<size_t>(height));
+    errno = 0;
     if (setjmp(png_jmpbuf(png))) {
+        const int why = errno;
         png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        *error = "write error";
+        *error = std::string("cannot write the file: ") + std::strerror(why != 0 ? why : EIO);
         return false;
     }
     png_init_io(png, file);
@@ -46,11 +43,17 @@ bool WriteIndexedPng(const std::string& path, int width, int height, const uint8
     png_set_rows(png, info, rows.data());
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     png_destroy_write_struct(&png, &info);
-    if (std::fclose(file) != 0) {
-        *error = std::string("write error: ") + std::strerror(errno);
-        return false;
-    }
     return true;
+}
+
+bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels,
+                     const uint8_t (*palette)[3], int colours, std::string* error) {
+    OutputFile file;
+    if (!file.Open(path, error)) return false;
+    std::string why;
+    if (!WriteIndexedPng(file.Stream(), width, height, pixels, palette, colours, &why))
+        file.Fail(why);
+    return file.Commit(error);
 }
 
 } // namespace pc

@@ -259,6 +259,13 @@ TEST_F(LoadBitmapsTest, PaletteThatDoesNotOpenKeepsTheModeColours) {
     EXPECT_NE(wallBitmaps[16], nullptr);
 }
 
+// The definition text with wall n under another name.
+std::string WallNamed(int wall, const std::string& name) {
+    std::string text = "colours back";
+    for (int n = 1; n <= 16; ++n) text += " " + (n == wall ? name : "wall" + std::to_string(n));
+    return text + "\n";
+}
+
 TEST_F(LoadBitmapsTest, FatalMessagesStreamsAndStatus) {
     struct Case {
         const char* what;
@@ -286,6 +293,23 @@ TEST_F(LoadBitmapsTest, FatalMessagesStreamsAndStatus) {
          "\nToo few names (17 of 18) in bitmaps.def\n", ""},
         {"empty definition file", [] { WriteFile("bitmaps.def", " \n\t\n"); },
          "\nToo few names (0 of 18) in bitmaps.def\n", ""},
+        // Names are quoted through Printable: an escape sequence cannot
+        // drive the terminal, a NUL cannot cut the message short (nor open
+        // the file named by the bytes before it).
+        {"a wall name with an escape sequence",
+         [] { WriteFile("bitmaps.def", WallNamed(4, "\x1b]0;title\x07\x1b[2Jw")); },
+         "\nPCX error: 3 file \\x1B]0;title\\x07\\x1B[2Jw.pcx\n", ""},
+        {"a wall name with a NUL byte",
+         [] {
+             WriteFile("bitmaps.def", WallNamed(4, std::string("wall4\0tail", 10)));
+         },
+         "\nPCX error: 3 file wall4\\x00tail.pcx\n", ""},
+        {"a wall of another size under a name with a control byte",
+         [] {
+             WritePicture("\x9b" "6n.pcx", 32, 64, Picture(32, 64, 0));
+             WriteFile("bitmaps.def", WallNamed(2, "\x9b" "6n"));
+         },
+         "\nWrong bitmap size: 32x64 file \\x9B6n.pcx, expected 64x64\n", ""},
         {"a name of 76 characters",
          [] { WriteFile("bitmaps.def", "colours " + std::string(76, 'b') + " wall1\n"); },
          "\nName longer than 75 characters in bitmaps.def\n", ""},

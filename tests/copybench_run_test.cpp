@@ -23,7 +23,9 @@ TEST(CopybenchRun, SixDotsThenTheReport) {
     EXPECT_EQ(run.err, "");
     ASSERT_EQ(run.out.rfind("......Frames: 256\n\n", 0), 0u) << run.out;
 
-    const std::string rate = "( {0,6}[0-9]+\\.[0-9]{4}|    inf)";
+    // A measured rate: finite, digits only (inf belongs to a run shorter
+    // than the clock, which only the report test can give).
+    const std::string rate = "( {0,6}[0-9]+\\.[0-9]{4})";
     const std::regex report("\\.{6}Frames: 256\n\n"
                             "System to System blits\n"
                             " byte Frame rate: " + rate + " f/s\n"

@@ -38,6 +38,16 @@ TEST(DataSetTool, TwoRunsWriteByteIdenticalFilesAndTheBuildWroteTheSame) {
     }
 }
 
+TEST(DataSetTool, MakesAMissingOutputFolder) {
+    Scratch s;
+    const std::string out = s.path() + "/made/data";
+    const Result r = Shell("'" + kTool + "' --out '" + out + "'", s);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto made = Files(out);
+    EXPECT_EQ(made.size(), 25u);
+    for (const auto& [name, bytes] : made) EXPECT_TRUE(bytes == ReadBytes(DataDir() + "/" + name)) << name;
+}
+
 TEST(DataSetTool, AnotherSeedChangesTheMapAndNothingElse) {
     Scratch a, b;
     ASSERT_EQ(Shell("'" + kTool + "' --out '" + a.path() + "' --seed 1", a).status, 0);
@@ -59,7 +69,7 @@ TEST(DataSetTool, RefusesABadCommandLine) {
     struct Case {
         std::string args;
         int status;
-        const char* says;
+        std::string says;
     };
     const Case cases[] = {
         {"", 2, "no --out"},
@@ -70,8 +80,10 @@ TEST(DataSetTool, RefusesABadCommandLine) {
         {"--out '" + s.path() + "' --seed 4294967296", 2, "bad seed"},
         {"--out '" + s.path() + "' --colour", 2, "unknown argument \"--colour\""},
         {"--out '" + s.path() + "' --check x", 2, "do not go together"},
-        {"--out '" + s.path() + "/missing'", 1, "cannot create"},
+        // A folder that cannot be made: a plain file stands in its way.
+        {"--out '" + s.path() + "/plain/data'", 1, "cannot create folder " + s.path() + "/plain/data"},
     };
+    WriteFile(s.File("plain"), "");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         const Result r = Shell("'" + kTool + "' " + c.args, s);

@@ -43,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     PcxImage image;
     image.pixels = nullptr;
     const int16_t result = ReadPcx(path.c_str(), &image);
-    Check(result == 0 || result == 2);     // the file opens; memory is plenty
+    // The file opens and memory is plenty; only a file without a byte is
+    // taken for one that does not open.
+    Check(result == 0 || result == 2 || (result == 3 && size == 0));
     if (result != 0) {
         Check(image.pixels == nullptr);
         return 0;

@@ -10,15 +10,25 @@
 //   dac            load the test colours into all 256 DAC registers
 //   kbdlog         install a 09h handler that prints "FRAME BYTE" per keystroke
 //   frames:N       read port 3DAh N times (N frame boundaries)
+//   slowframes:N   the same with 2 ms of sleep after each (a run that lasts)
+//   sleep:MS       sleep MS milliseconds of real time, passing no boundary
 //   say:TEXT       print TEXT and a newline on standard output
 //   partial:TEXT   print TEXT on standard output without a newline
 //   assert         report a failed assertion
 //   exit:N         end with status N at once
+//   rmdir:PATH     remove the empty directory PATH (an output's folder gone)
+//   rm:PATH        remove the file PATH
+//   mkdir:PATH     make the directory PATH (a directory in an output's place)
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/assertion.h"
 #include "platform/interrupts.h"
@@ -104,12 +114,25 @@ int main(int argc, char** argv) {
             pc::SetVector(pc::kKeyboardVector, LoggingKeyboardHandler);
         } else if (StartsWith(step, "frames:", &rest)) {
             for (int n = std::atoi(rest.c_str()); n > 0; --n) (void)pc::inp(pc::kVgaInputStatusPort);
+        } else if (StartsWith(step, "slowframes:", &rest)) {
+            for (int n = std::atoi(rest.c_str()); n > 0; --n) {
+                (void)pc::inp(pc::kVgaInputStatusPort);
+                ::usleep(2000);
+            }
+        } else if (StartsWith(step, "sleep:", &rest)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(rest.c_str())));
         } else if (StartsWith(step, "say:", &rest)) {
             std::printf("%s\n", rest.c_str());
         } else if (StartsWith(step, "partial:", &rest)) {
             std::printf("%s", rest.c_str());
         } else if (step == "assert") {
             pc::AssertionFailed("buf1!=NULL", "COPYBENCH", 32);
+        } else if (StartsWith(step, "rmdir:", &rest)) {
+            if (::rmdir(rest.c_str()) != 0) std::perror(rest.c_str());
+        } else if (StartsWith(step, "mkdir:", &rest)) {
+            if (::mkdir(rest.c_str(), 0777) != 0) std::perror(rest.c_str());
+        } else if (StartsWith(step, "rm:", &rest)) {
+            if (::unlink(rest.c_str()) != 0) std::perror(rest.c_str());
         } else if (StartsWith(step, "exit:", &rest)) {
             std::exit(std::atoi(rest.c_str()));
         } else {

@@ -200,14 +200,19 @@ TEST(PlatformScreenshot, WrittenOnLeavingGraphicsModeOrAtExitInIt) {
     }
 }
 
+// A folder that is gone by the time the screen is saved: reported each
+// time, and the run that would have ended 0 ends with status 4.  (A folder
+// missing at power-on is a bad setting, status 2: see the settings tests.)
 TEST(PlatformScreenshot, AFileThatCannotBeWrittenIsReportedEachTime) {
     plat::ScratchDir scratch;
     ASSERT_TRUE(scratch.ok());
-    const std::string shot = scratch.File("missing/shot.png");
+    const std::string folder = scratch.File("gone");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    const std::string shot = folder + "/shot.png";
     const plat::ChildResult run = plat::RunChild(
-        PLATFORM_PROBE, {"mode13", "text", "mode13"},
+        PLATFORM_PROBE, {"rmdir:" + folder, "mode13", "text", "mode13"},
         {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_SCREENSHOT", shot}}, scratch);
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.status, 4);
     const std::string line = "MAZEWALK_SCREENSHOT=" + shot + ": cannot create the file: No such file or directory\n";
     EXPECT_EQ(run.err, line + line);
 }

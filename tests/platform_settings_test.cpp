@@ -26,12 +26,19 @@ TEST(PlatformSettings, BadValueEndsThePowerOnWithOneLine) {
         std::vector<std::string> mentions;  // in the message
     };
     const std::string dirKeys = "@dir";     // MAZEWALK_KEYS names a directory
+    const std::string dirShot = "@dir.png"; // MAZEWALK_SCREENSHOT names a directory
     const Case cases[] = {
         {{{"MAZEWALK_VIDEO", "foo"}}, nullptr, {"MAZEWALK_VIDEO", "foo"}},
         {{{"MAZEWALK_FPS", "-1"}}, nullptr, {"MAZEWALK_FPS", "-1"}},
         {{{"MAZEWALK_FPS", "abc"}}, nullptr, {"MAZEWALK_FPS", "abc"}},
         {{{"MAZEWALK_FPS", "100000"}}, nullptr, {"MAZEWALK_FPS", "100000"}},
         {{{"MAZEWALK_SCREENSHOT", "x.jpg"}}, nullptr, {"MAZEWALK_SCREENSHOT", "x.jpg"}},
+        {{{"MAZEWALK_SCREENSHOT", "/nonexistent/shot.png"}}, nullptr,
+         {"MAZEWALK_SCREENSHOT", "/nonexistent/shot.png", "No such file or directory"}},
+        {{{"MAZEWALK_SCREENSHOT", "/proc/shot.png"}}, nullptr, {"MAZEWALK_SCREENSHOT", "/proc/shot.png"}},
+        {{{"MAZEWALK_SCREENSHOT", "@dir.png"}}, nullptr, {"MAZEWALK_SCREENSHOT", "Is a directory"}},
+        {{{"MAZEWALK_KEYS", "/dev/zero"}}, nullptr, {"MAZEWALK_KEYS", "/dev/zero", "line 1", "4096"}},
+        {{{"MAZEWALK_FPS", "00001001"}}, nullptr, {"MAZEWALK_FPS", "00001001"}},
         {{{"MAZEWALK_KEYS", "/nonexistent"}}, nullptr, {"MAZEWALK_KEYS", "/nonexistent"}},
         {{{"MAZEWALK_KEYS", dirKeys}}, nullptr, {"MAZEWALK_KEYS"}},
         {{{"MAZEWALK_RECORD", "/nonexistent/rec.txt"}}, nullptr, {"MAZEWALK_RECORD", "/nonexistent/rec.txt"}},
@@ -42,14 +49,29 @@ TEST(PlatformSettings, BadValueEndsThePowerOnWithOneLine) {
         {{}, "7\n", {"MAZEWALK_KEYS", "line 1", "frame 7"}},
         {{}, "# comment\n\n0 48\n3 C8 zz\n", {"MAZEWALK_KEYS", "line 4", "'zz'"}},
         {{}, "4294967296 01\n", {"MAZEWALK_KEYS", "line 1"}},
+        // The machine plays frames up to 2^31; its text form allows more.
+        {{}, "0 48\n2147483649 01\n", {"MAZEWALK_KEYS", "line 2", "2147483648"}},
+        {{}, "4294967295 01\n", {"MAZEWALK_KEYS", "line 1", "2147483648"}},
+        {{}, "3 ticks\n", {"MAZEWALK_KEYS", "line 1", "count"}},
+        {{}, "3 ticks -1\n", {"MAZEWALK_KEYS", "line 1", "'-1'"}},
+        {{}, "3 ticks 2 48\n", {"MAZEWALK_KEYS", "line 1", "'48'"}},
+        {{}, "3 ticks 2147483647\n4 ticks 1\n", {"MAZEWALK_KEYS", "line 2", "2147483647"}},
+        {{}, "3 48 ticks 2\n", {"MAZEWALK_KEYS", "line 1", "'ticks'"}},
+        {{}, "5 ticks 1\n4 48\n", {"MAZEWALK_KEYS", "line 2", "before frame 5"}},
+        // Quoted text is made printable: an escape sequence cannot reach
+        // the terminal, a NUL cannot cut the line short.
+        {{}, "0 \x1b]0;title\x07\n", {"MAZEWALK_KEYS", "line 1", "'\\x1B]0;title\\x07'"}},
     };
     for (const Case& c : cases) {
         plat::ScratchDir scratch;
         ASSERT_TRUE(scratch.ok());
         plat::Env env;
         if (c.env.empty() || c.env[0].first != "MAZEWALK_VIDEO") env.emplace_back("MAZEWALK_VIDEO", "headless");
+        std::filesystem::create_directory(scratch.File("dir.png"));
         for (const auto& [name, value] : c.env)
-            env.emplace_back(name, value == dirKeys ? scratch.File("") : value);
+            env.emplace_back(name, value == dirKeys   ? scratch.File("")
+                                   : value == dirShot ? scratch.File("dir.png")
+                                                      : value);
         const std::string keys = scratch.File("keys.txt");
         if (c.script != nullptr) {
             plat::WriteFile(keys, c.script);
@@ -86,6 +108,7 @@ TEST(PlatformSettings, GoodValuesRun) {
         {{"MAZEWALK_VIDEO", "headless"}},
         {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_FPS", "0"}},
         {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_FPS", "1000"}},
+        {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_FPS", "00035"}},
         {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_SCREENSHOT", "@/shot.PNG"}},
         {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_KEYS", "@/keys.txt"}},
         {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_KEYS", ""}},   // empty counts as unset
@@ -139,6 +162,37 @@ TEST(PlatformKeyScript, ParsesFramesAndBytes) {
     EXPECT_EQ(Pairs(events), expected);
     ASSERT_TRUE(pc::ParseKeyScript("", &events, &error));
     EXPECT_TRUE(events.empty());
+}
+
+TEST(PlatformKeyScript, TicksLinesAndAByteOrderMark) {
+    std::vector<pc::KeyEvent> events;
+    std::vector<pc::TickEvent> ticks;
+    std::string error;
+    ASSERT_TRUE(pc::ParseKeyScript("\xEF\xBB\xBF" "0 48\n0 ticks 3\n  7 ticks 0 # none\n7 C8\n9 ticks 12\n",
+                                   &events, &ticks, &error))
+        << error;
+    EXPECT_EQ(Pairs(events), (Events{{0, 0x48}, {7, 0xC8}}));
+    std::vector<std::pair<uint32_t, uint32_t>> got;
+    for (const pc::TickEvent& t : ticks) got.emplace_back(t.frame, t.ticks);
+    EXPECT_EQ(got, (std::vector<std::pair<uint32_t, uint32_t>>{{0, 3}, {7, 0}, {9, 12}}));
+    // The bytes-only form checks the ticks lines and leaves them out.
+    ASSERT_TRUE(pc::ParseKeyScript("0 ticks 1\n1 48\n", &events, &error)) << error;
+    EXPECT_EQ(Pairs(events), (Events{{1, 0x48}}));
+    // A mark anywhere else is text like any other.
+    EXPECT_FALSE(pc::ParseKeyScript("0 48\n\xEF\xBB\xBF" "1 48\n", &events, &error));
+    EXPECT_EQ(error, "line 2: frame '\\xEF\\xBB\\xBF1' is not a decimal number");
+}
+
+TEST(PlatformKeyScript, LinesHaveALengthLimit) {
+    std::vector<pc::KeyEvent> events;
+    std::string error;
+    std::string longest = "0";
+    while (longest.size() + 3 <= pc::kKeyScriptLineLimit) longest += " 1E";
+    longest.resize(pc::kKeyScriptLineLimit, ' ');
+    ASSERT_TRUE(pc::ParseKeyScript(longest + "\n" + longest, &events, &error)) << error;
+    EXPECT_EQ(events.size(), 2 * (pc::kKeyScriptLineLimit / 3));
+    EXPECT_FALSE(pc::ParseKeyScript("0 48\n" + longest + " \n", &events, &error));
+    EXPECT_EQ(error, "line 2: longer than 4096 bytes");
 }
 
 TEST(PlatformKeyScript, FormatRoundTrips) {

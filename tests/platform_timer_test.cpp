@@ -10,10 +10,14 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/interrupts.h"
+#include "platform/keyscript.h"
 #include "platform/machine.h"
+#include "platform/ports.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -119,6 +123,108 @@ TEST_F(PlatformTimer, ClockCountsEighteenPointTwoTicksASecondFromPowerOn) {
     EXPECT_GE(fine, c1);
     EXPECT_LE(fine, sincePowerOn + 0.01);
     EXPECT_LT(fine - c1, 2.0);
+}
+
+} // namespace
+
+// ---- the clock under a key script's ticks lines, and in a recording --------
+
+namespace {
+
+std::vector<uint32_t> hookCallsAtKeys;   // hookCalls when each key byte arrived
+
+void KeyNotingHandler() {
+    const uint8_t control = pc::inp(pc::kSystemControlPort);
+    pc::outp(pc::kSystemControlPort, control | 0x80);
+    pc::outp(pc::kSystemControlPort, control);
+    hookCallsAtKeys.push_back(hookCalls);
+    pc::outp(pc::kPicCommandPort, pc::kEndOfInterrupt);
+}
+
+class PlatformScriptedClock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hookCalls = 0;
+        hookCallsAtKeys.clear();
+        ASSERT_TRUE(scratch.ok());
+    }
+    void TearDown() override { pc::PowerOff(); }
+
+    void PowerOn(std::vector<pc::Setting> settings) {
+        settings.push_back({"MAZEWALK_VIDEO", "headless"});
+        std::string error;
+        ASSERT_TRUE(pc::PowerOnWith({}, settings, &error)) << error;
+        pc::SetVector(pc::kUserTickVector, CountingHook);
+        pc::SetVector(pc::kKeyboardVector, KeyNotingHandler);
+    }
+
+    test_support::ScratchDir scratch;
+};
+
+TEST_F(PlatformScriptedClock, TicksLinesAloneDriveTheClock) {
+    test_support::WriteFile(scratch.File("keys.txt"),
+                            "0 48\n0 ticks 2\n1 C8\n3 ticks 1\n3 ticks 4\n5 48\n");
+    PowerOn({{"MAZEWALK_KEYS", scratch.File("keys.txt")}});
+    std::this_thread::sleep_for(130ms);      // over two ticks of real time
+    EXPECT_EQ(pc::ClockTicks(), 0);
+    EXPECT_EQ(pc::FineTicks(), 0.0);
+    EXPECT_EQ(hookCalls, 0u);
+    const int32_t clockAfter[] = {2, 2, 2, 7, 7, 7, 7, 7};
+    const uint32_t callsAfter[] = {2, 2, 2, 7, 7, 7, 7, 7};
+    for (int frame = 0; frame < 8; ++frame) {
+        pc::FrameBoundary();
+        if (frame == 4) std::this_thread::sleep_for(130ms);   // the script's end: the clock stays
+        pc::SetVector(pc::kUserTickVector, CountingHook);       // raises nothing
+        EXPECT_EQ(pc::ClockTicks(), clockAfter[frame]) << "after boundary " << frame;
+        EXPECT_EQ(pc::FineTicks(), static_cast<double>(clockAfter[frame])) << "after boundary " << frame;
+        EXPECT_EQ(hookCalls, callsAfter[frame]) << "after boundary " << frame;
+    }
+    // The ticks of a boundary come after its bytes.
+    EXPECT_EQ(hookCallsAtKeys, (std::vector<uint32_t>{0, 2, 7}));
+}
+
+// A recorded run raises real time's ticks only at boundaries, the clock
+// reads them, and the recording holds each boundary's: its replay raises
+// the same ticks at the same boundaries.
+TEST_F(PlatformScriptedClock, ARecordingHoldsEachBoundarysTicksAndReplaysThem) {
+    const std::string record = scratch.File("record.txt");
+    PowerOn({{"MAZEWALK_RECORD", record}});
+    std::vector<uint32_t> callsAt;
+    std::vector<int32_t> clockAt;
+    for (int frame = 0; frame < 12; ++frame) {
+        std::this_thread::sleep_for(frame == 5 ? 250ms : 20ms);
+        const int32_t before = pc::ClockTicks();
+        const uint32_t callsBefore = hookCalls;
+        pc::SetVector(pc::kUserTickVector, CountingHook);
+        EXPECT_EQ(hookCalls, callsBefore) << "a vector call raised a tick in a recorded run";
+        EXPECT_EQ(pc::ClockTicks(), before);
+        pc::FrameBoundary();
+        callsAt.push_back(hookCalls);
+        clockAt.push_back(pc::ClockTicks());
+        EXPECT_EQ(static_cast<uint32_t>(clockAt.back()), hookCalls);
+    }
+    EXPECT_GE(hookCalls, 4u) << "0.45 s of frames raised too few ticks";
+    pc::PowerOff();
+
+    std::vector<pc::KeyEvent> bytes;
+    std::vector<pc::TickEvent> ticks;
+    std::string error;
+    ASSERT_TRUE(pc::ParseKeyScript(test_support::ReadFile(record), &bytes, &ticks, &error)) << error;
+    EXPECT_TRUE(bytes.empty());
+    uint32_t total = 0;
+    for (const pc::TickEvent& t : ticks) {
+        EXPECT_GT(t.ticks, 0u) << "frame " << t.frame;
+        total += t.ticks;
+    }
+    EXPECT_EQ(total, hookCalls);
+
+    hookCalls = 0;
+    PowerOn({{"MAZEWALK_KEYS", record}});
+    for (int frame = 0; frame < 12; ++frame) {
+        pc::FrameBoundary();
+        EXPECT_EQ(hookCalls, callsAt[frame]) << "after boundary " << frame;
+        EXPECT_EQ(pc::ClockTicks(), clockAt[frame]) << "after boundary " << frame;
+    }
 }
 
 } // namespace

@@ -14,15 +14,16 @@ if(MAZEWALK_HAS_WINDOW)
   find_program(XVFB_RUN xvfb-run)
   if(X11_FOUND AND XVFB_RUN)
     add_executable(window_x11_test
-      window_x11_test.cpp window_mazewalk_test.cpp window_support.cpp)
-    target_link_libraries(window_x11_test PRIVATE test_support X11::X11 PNG::PNG
+      window_x11_test.cpp window_mazewalk_test.cpp window_signal_test.cpp window_support.cpp)
+    target_link_libraries(window_x11_test PRIVATE test_support platform X11::X11 PNG::PNG
                           GTest::gtest GTest::gtest_main)
     target_compile_definitions(window_x11_test PRIVATE
       MAZEWALK_BIN_DIR="${MAZEWALK_BIN_DIR}"
       MAZEWALK_DATA_DIR="${MAZEWALK_DATA_DIR}"
       MAZEWALK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-      WINDOW_PROBE="$<TARGET_FILE:window_probe>")
-    add_dependencies(window_x11_test window_probe)
+      WINDOW_PROBE="$<TARGET_FILE:window_probe>"
+      PLATFORM_PROBE="$<TARGET_FILE:platform_probe>")
+    add_dependencies(window_x11_test window_probe platform_probe)
     foreach(target mazewalk patterngen data_set data_tables)
       if(TARGET ${target})
         add_dependencies(window_x11_test ${target})

@@ -140,4 +140,76 @@ TEST_F(MazewalkWindow, RecordedRunWithRealKeysReplaysHeadless) {
     }
 }
 
+// A run taken by hand in a window lasting over 37 ticks (the face has
+// changed), recorded with its ticks, replays headless exactly: the same
+// screenshot byte for byte, face included, and the same Frames and Ticks.
+// The same recording without its ticks lines shows another face.
+TEST_F(MazewalkWindow, RecordedRunReplaysExactlyFaceAndReportIncluded) {
+    Child mazewalk({kMazewalk}, VideoEnv("window", {{"MAZEWALK_RECORD", dir.File("run.keys")},
+                                                 {"MAZEWALK_SCREENSHOT", dir.File("window.png")}}),
+                   dir.path());
+    const unsigned long window = FindWindow(mazewalk);
+    ASSERT_NE(window, 0u) << mazewalk.Err();
+    ASSERT_TRUE(SendKeys(window, "keydown Up sleep 0.5 keyup Up keydown Right sleep 0.3 keyup Right "
+                                 "key KP_Add sleep 1.7 keydown Up sleep 0.3 keyup Up key Escape"));
+    ASSERT_EQ(mazewalk.Wait(30), 0) << mazewalk.Err();
+    const std::string ticks = ReportLine(mazewalk.Out(), " Ticks:");
+    ASSERT_NE(ticks, "") << mazewalk.Out();
+    ASSERT_GE(std::stoi(ticks.substr(7)), 37) << "the run was too short for the face to change";
+    const std::string recording = ReadFile(dir.File("run.keys"));
+    EXPECT_NE(recording.find(" ticks "), std::string::npos) << recording;
+
+    const Result replay =
+        RunProgram({kMazewalk}, VideoEnv("headless", {{"MAZEWALK_KEYS", dir.File("run.keys")},
+                                                   {"MAZEWALK_SCREENSHOT", dir.File("replay.png")}}),
+                   dir.path());
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(ReportLine(replay.out, "Frames:"), ReportLine(mazewalk.Out(), "Frames:"));
+    EXPECT_EQ(ReportLine(replay.out, " Ticks:"), ticks);
+    const std::string picture = ReadFile(dir.File("window.png"));
+    ASSERT_FALSE(picture.empty());
+    EXPECT_TRUE(picture == ReadFile(dir.File("replay.png"))) << "the screenshots differ";
+
+    std::string bytesOnly;
+    for (size_t at = 0; at < recording.size();) {
+        const size_t end = recording.find('\n', at);
+        const std::string line = recording.substr(at, end - at + 1);
+        if (line.find("ticks") == std::string::npos) bytesOnly += line;
+        at = end + 1;
+    }
+    WriteFile(dir.File("bytes.keys"), bytesOnly);
+    const Result untimed =
+        RunProgram({kMazewalk}, VideoEnv("headless", {{"MAZEWALK_KEYS", dir.File("bytes.keys")},
+                                                   {"MAZEWALK_SCREENSHOT", dir.File("untimed.png")}}),
+                   dir.path());
+    ASSERT_EQ(untimed.status, 0) << untimed.err;
+    const Image a = Png(dir.File("window.png"));
+    const Image b = Png(dir.File("untimed.png"));
+    EXPECT_EQ(Agreement(a, {0, 0, 320, 200}, b, 0, kFace), 1.0) << "the view itself differs";
+    EXPECT_LT(Agreement(a, {0, 0, 320, 200}, b, 0), 1.0) << "the face did not change";
+}
+
+// In a window a script's ticks drive the clock until its last line; then
+// the real-time clock goes on from them (the player keeps playing), where a
+// headless run's clock stays with the script's.
+TEST_F(MazewalkWindow, RealTimeTakesOverFromTheScriptsTicksAfterItsLastLine) {
+    WriteFile(dir.File("ticks.keys"), "0 ticks 100\n2 ticks 5\n");
+    Child mazewalk({kMazewalk}, VideoEnv("window", {{"MAZEWALK_KEYS", dir.File("ticks.keys")}}),
+                   dir.path());
+    const unsigned long window = FindWindow(mazewalk);
+    ASSERT_NE(window, 0u) << mazewalk.Err();
+    ASSERT_TRUE(SendKeys(window, "sleep 1.2 key Escape"));
+    ASSERT_EQ(mazewalk.Wait(20), 0) << mazewalk.Err();
+    // Ticks counts from the read after frame 0 (100 ticks): 5 more at frame
+    // 2, then real time's, over a second of it.
+    const std::string ticks = ReportLine(mazewalk.Out(), " Ticks:");
+    ASSERT_NE(ticks, "") << mazewalk.Out();
+    EXPECT_GE(std::stoi(ticks.substr(7)), 5 + 15) << ticks;
+
+    const Result headless = RunProgram(
+        {kMazewalk}, VideoEnv("headless", {{"MAZEWALK_KEYS", dir.File("ticks.keys")}}), dir.path());
+    ASSERT_EQ(headless.status, 0) << headless.err;
+    EXPECT_EQ(ReportLine(headless.out, " Ticks:"), " Ticks: 5");
+}
+
 } // namespace

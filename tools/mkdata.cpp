@@ -2,7 +2,8 @@
 // checks a hand-written world.map against the rules of a walkable map, or
 // draws the viewer's desktop icon.
 //
-//   mkdata --out DIR [--seed N]   write the set (N: the maze's seed, 0..4294967295)
+//   mkdata --out DIR [--seed N]   write the set into DIR, made when missing
+//                                 (N: the maze's seed, 0..4294967295)
 //   mkdata --check FILE           check a world.map; status 0 when sound
 //   mkdata --icon FILE            write the desktop icon, a 128x128 PNG
 //   mkdata --help | --version
@@ -13,6 +14,7 @@
 #include <getopt.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -44,6 +46,17 @@ bool ParseSeed(const std::string& text, uint32_t* seed) {
     }
     if (v > 0xFFFFFFFFull) return false;
     *seed = static_cast<uint32_t>(v);
+    return true;
+}
+
+// Makes the folder DIR (and the folders above it) when it is missing.
+bool MakeFolder(const std::string& dir, std::string* error) {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) {
+        *error = "cannot create folder " + dir + ": " + ec.message();
+        return false;
+    }
     return true;
 }
 
@@ -116,7 +129,7 @@ int main(int argc, char** argv) {
     if (out.empty()) return Usage("no --out folder given");
     try {
         std::string error;
-        if (!dataset::WriteDataSet(out, seed, &error)) {
+        if (!MakeFolder(out, &error) || !dataset::WriteDataSet(out, seed, &error)) {
             std::fprintf(stderr, "mkdata: %s\n", error.c_str());
             return 1;
         }

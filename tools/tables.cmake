@@ -4,6 +4,7 @@ target_compile_definitions(mktables PRIVATE MAZEWALK_VERSION="${PROJECT_VERSION}
 
 add_custom_command(
   OUTPUT ${MAZEWALK_DATA_DIR}/tables.dat
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${MAZEWALK_DATA_DIR}
   COMMAND mktables ${MAZEWALK_DATA_DIR}/tables.dat
   DEPENDS mktables
   COMMENT "Writing tables.dat"

@@ -1,0 +1,239 @@
+// How runs end when an output cannot be written: the screenshot and the
+// recording (a folder gone, a directory in the file's place, /dev/full, a
+// file that cannot grow) are each reported in one line naming the file and
+// the reason, the status 0 the program ended with becomes 4, and nothing
+// truncated is left under the real name; standard output that cannot be
+// written makes it 1, for each of the three programs.  Any other status is
+// kept.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::ReadFile;
+using test_support::ScratchDir;
+using test_support::WriteFile;
+
+const std::string kBin = MAZEWALK_BIN_DIR;
+
+std::string Replace(std::string text, const std::string& dir) {
+    for (size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + dir.size()))
+        text.replace(at, 1, dir);
+    return text;
+}
+
+std::string RegexEscaped(const std::string& text) {
+    static const std::string kSpecial = R"(\^$.|?*+()[]{})";
+    std::string out;
+    for (char ch : text) {
+        if (kSpecial.find(ch) != std::string::npos) out += '\\';
+        out += ch;
+    }
+    return out;
+}
+
+// No temporary file of an output is left in the folder.
+bool NoTemporaries(const std::string& dir) {
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".tmp") return false;
+    }
+    return true;
+}
+
+// A recording's lines less its ticks lines.
+std::string WithoutTicks(const std::string& text) {
+    std::string out;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size() - 1;
+        const std::string line = text.substr(at, end - at + 1);
+        if (line.find(" ticks ") == std::string::npos) out += line;
+        at = end + 1;
+    }
+    return out;
+}
+
+std::string ManyKeys() {
+    std::string text;
+    for (int frame = 0; frame < 200; ++frame) text += std::to_string(frame) + " 1E 9E 1E 9E 1E 9E 1E 9E\n";
+    return text;
+}
+
+TEST(OutputFailures, EachIsReportedInOneLineAndEndsWithStatus4) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> steps;                 // of the probe; '@' is the scratch folder
+        std::vector<std::pair<std::string, std::string>> env;
+        int fileBlocks;                                 // ulimit -f (of 512 bytes), 0 for none
+        int status;
+        std::string err;                                // a regular expression; '@' the folder
+        std::function<void(const std::string&)> left;   // what is on disk afterwards
+    };
+    const std::string full = "@/full.png";              // a link to /dev/full
+    const Case cases[] = {
+        {"screenshot, its folder gone at the end",
+         {"rmdir:@/gone", "mode13", "pattern"},
+         {{"MAZEWALK_SCREENSHOT", "@/gone/shot.png"}}, 0, 4,
+         "MAZEWALK_SCREENSHOT=@/gone/shot\\.png: cannot create the file: No such file or directory\n",
+         [](const std::string& d) { EXPECT_FALSE(fs::exists(d + "/gone")); }},
+        {"screenshot, a directory in its place",
+         {"mkdir:@/shot.png", "mode13", "pattern"},
+         {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 0, 4,
+         "MAZEWALK_SCREENSHOT=@/shot\\.png: cannot create the file: Is a directory\n",
+         [](const std::string& d) { EXPECT_TRUE(fs::is_empty(d + "/shot.png")); }},
+        {"screenshot to /dev/full",
+         {"mode13", "pattern"},
+         {{"MAZEWALK_SCREENSHOT", full}}, 0, 4,
+         "MAZEWALK_SCREENSHOT=@/full\\.png: cannot write the file: No space left on device\n",
+         [](const std::string&) { EXPECT_TRUE(fs::is_character_file("/dev/full")); }},
+        {"screenshot, a file that cannot grow",
+         {"mode13", "dac", "pattern"},
+         {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 1, 4,
+         "MAZEWALK_SCREENSHOT=@/shot\\.png: cannot write the file: File too large\n",
+         [](const std::string& d) { EXPECT_FALSE(fs::exists(d + "/shot.png")); }},
+        {"recording to /dev/full",
+         {"frames:3"},
+         {{"MAZEWALK_KEYS", "@/keys.txt"}, {"MAZEWALK_RECORD", "/dev/full"}}, 0, 4,
+         "MAZEWALK_RECORD=/dev/full: cannot write the file: No space left on device\n",
+         [](const std::string&) { EXPECT_TRUE(fs::is_character_file("/dev/full")); }},
+        {"recording, a directory in its place at the end",
+         {"frames:3", "rm:@/rec.keys", "mkdir:@/rec.keys"},
+         {{"MAZEWALK_KEYS", "@/keys.txt"}, {"MAZEWALK_RECORD", "@/rec.keys"}}, 0, 4,
+         "MAZEWALK_RECORD=@/rec\\.keys: cannot rename @/rec\\.keys\\.[A-Za-z0-9]{6}\\.tmp over the "
+         "file: Is a directory\n",
+         [](const std::string& d) { EXPECT_TRUE(fs::is_empty(d + "/rec.keys")); }},
+        {"recording, a file that cannot grow",
+         {"frames:200"},
+         {{"MAZEWALK_KEYS", "@/many.txt"}, {"MAZEWALK_RECORD", "@/rec.keys"}}, 4, 4,
+         "MAZEWALK_RECORD=@/rec\\.keys: cannot write the file: File too large\n",
+         [](const std::string& d) { EXPECT_EQ(ReadFile(d + "/rec.keys"), "0 ticks 1 # before\n"); }},
+        {"both, in the order they are written",
+         {"frames:3", "mode13"},
+         {{"MAZEWALK_KEYS", "@/keys.txt"}, {"MAZEWALK_RECORD", "/dev/full"}, {"MAZEWALK_SCREENSHOT", full}},
+         0, 4,
+         "MAZEWALK_SCREENSHOT=@/full\\.png: cannot write the file: No space left on device\n"
+         "MAZEWALK_RECORD=/dev/full: cannot write the file: No space left on device\n",
+         [](const std::string&) {}},
+        {"a status other than 0 is kept",
+         {"mode13", "assert"},
+         {{"MAZEWALK_SCREENSHOT", full}}, 0, 3,
+         "Assertion failed: buf1!=NULL, file COPYBENCH, line 32\nAbnormal program termination\r\n"
+         "MAZEWALK_SCREENSHOT=@/full\\.png: cannot write the file: No space left on device\n",
+         [](const std::string&) {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir scratch;
+        ASSERT_TRUE(scratch.ok());
+        const std::string dir = scratch.path();
+        fs::create_directory(dir + "/gone");
+        fs::create_symlink("/dev/full", dir + "/full.png");
+        WriteFile(dir + "/keys.txt", "0 1E 9E\n1 ticks 2\n");
+        WriteFile(dir + "/many.txt", ManyKeys());
+        WriteFile(dir + "/rec.keys", "0 ticks 1 # before\n");
+        std::string command = c.fileBlocks > 0 ? "ulimit -f " + std::to_string(c.fileBlocks) +
+                                                     " && trap '' XFSZ && "
+                                               : "";
+        command += "exec env MAZEWALK_VIDEO=headless";
+        for (const auto& [name, value] : c.env) command += " " + name + "='" + Replace(value, dir) + "'";
+        command += " " PLATFORM_PROBE;
+        for (const std::string& step : c.steps) command += " '" + Replace(step, dir) + "'";
+        const test_support::ProcessResult run = test_support::Shell(command, dir);
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_TRUE(std::regex_match(run.err, std::regex(Replace(c.err, RegexEscaped(dir)))))
+            << run.err;
+        EXPECT_TRUE(NoTemporaries(dir));
+        c.left(dir);
+    }
+}
+
+// Standard output that cannot be written, for each program: one line on
+// standard error, and status 1 where it would have been 0.
+TEST(OutputFailures, StandardOutputThatCannotBeWrittenEndsWithStatus1) {
+    ScratchDir scratch;
+    ASSERT_TRUE(scratch.ok());
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(MAZEWALK_DATA_DIR, error))
+        fs::create_symlink(entry.path(), scratch.File(entry.path().filename().string()), error);
+    ASSERT_TRUE(fs::exists(scratch.File("world.map"))) << "no data set in " MAZEWALK_DATA_DIR;
+    struct Case {
+        std::string command;
+        int status;
+        std::string err;
+    };
+    const std::string headless = "exec env MAZEWALK_VIDEO=headless ";
+    const std::string noSpace = ": cannot write standard output: No space left on device\n";
+    const Case cases[] = {
+        {headless + kBin + "/mazewalk >/dev/full", 1, "mazewalk" + noSpace},
+        {headless + kBin + "/patterngen >/dev/full", 1, "patterngen" + noSpace},
+        {headless + kBin + "/copybench >/dev/full", 1, "copybench" + noSpace},
+        {headless + PLATFORM_PROBE " say:hello >&-", 1,
+         "platform_probe: cannot write standard output: Bad file descriptor\n"},
+        {headless + PLATFORM_PROBE " say:hello exit:5 >/dev/full", 5, "platform_probe" + noSpace},
+        {headless + PLATFORM_PROBE " exit:0 >/dev/full", 0, ""},   // nothing to write
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const test_support::ProcessResult run = test_support::Shell(c.command, scratch.path());
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.err, c.err);
+    }
+}
+
+// The recording is complete on every ending the process sees, renamed over
+// its target; when it names the key script's own file, only a normal end
+// (status 0) replaces the script, any other leaves the script whole.
+TEST(RecordingEndings, CompleteOnEveryEndingAndNeverWipingTheScript) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> steps;
+        int status;
+    };
+    const Case cases[] = {
+        {"return from main", {"frames:3"}, 0},
+        {"exit(0)", {"frames:3", "exit:0"}, 0},
+        {"a fatal exit(1)", {"frames:3", "exit:1"}, 1},
+        {"the assertion report", {"frames:3", "assert"}, 3},
+        {"before the first frame", {"exit:1"}, 1},
+    };
+    const std::string script = "0 1E\n1 9E\n2 1F 9F\n# the end\n";
+    for (const Case& c : cases) {
+        for (const bool sameFile : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (sameFile ? ", recording over the script" : ""));
+            ScratchDir scratch;
+            ASSERT_TRUE(scratch.ok());
+            const std::string keys = scratch.File("run.keys");
+            const std::string record = sameFile ? keys : scratch.File("rec.keys");
+            WriteFile(keys, script);
+            if (!sameFile) WriteFile(record, "before\n");
+            std::vector<std::string> argv{PLATFORM_PROBE};
+            argv.insert(argv.end(), c.steps.begin(), c.steps.end());
+            const test_support::ProcessResult run = test_support::RunProgram(
+                argv, {{{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_KEYS", keys}, {"MAZEWALK_RECORD", record}}, {}},
+                scratch.path());
+            EXPECT_EQ(run.status, c.status) << run.err;
+            EXPECT_TRUE(NoTemporaries(scratch.path()));
+            const bool played = c.steps.size() > 1 || c.steps[0] == "frames:3";
+            const std::string expected = played ? "0 1E\n1 9E\n2 1F 9F\n" : "";
+            if (sameFile && c.status != 0) {
+                EXPECT_EQ(ReadFile(keys), script) << "the key script was not kept";
+            } else {
+                // Ticks lines only where a tick fell (a slow machine).
+                EXPECT_EQ(WithoutTicks(ReadFile(record)), expected);
+            }
+        }
+    }
+}
+
+} // namespace

@@ -268,7 +268,7 @@ std::string Geometry(unsigned long window) {
 // keyboard-poll probe's screen does not change with Alt.
 TEST_F(WindowRun, AltEnterTwiceGivesTheSameWindowBack) {
     const bool underManager = std::getenv("WINDOW_TEST_WM") != nullptr;
-    for (int i = 0; i < 200 && underManager && !WindowManagerRuns(); ++i)
+    for (int i = 0; i < 600 && underManager && !WindowManagerRuns(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(WindowManagerRuns(), underManager)
         << (underManager ? "no window manager came up" : "a window manager runs on this server");

@@ -41,12 +41,14 @@ if(MAZEWALK_HAS_WINDOW)
       set_tests_properties(window_x11 PROPERTIES ENVIRONMENT
         "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/window_lsan.supp:print_suppressions=0;SDL_RENDER_DRIVER=software;SDL_FRAMEBUFFER_ACCELERATION=0")
     endif()
-    # Alt+Enter once more, under a window manager on a server of its own.
+    # Alt+Enter once more, under a window manager on a server of its own;
+    # the manager is gone before the server is, so that it cannot outlive
+    # it onto the next test's server of the same number.
     find_program(OPENBOX openbox)
     if(OPENBOX)
       add_test(NAME window_x11_wm
                COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" sh -c
-                       "${OPENBOX} >/dev/null 2>&1 & exec \"$0\" --gtest_filter=WindowRun.AltEnter*"
+                       "${OPENBOX} >/dev/null 2>&1 & wm=$!; \"$0\" --gtest_filter=WindowRun.AltEnter*; status=$?; kill $wm; wait $wm; exit $status"
                        $<TARGET_FILE:window_x11_test>)
       set(wm_environment "WINDOW_TEST_WM=1")
       if(MAZEWALK_SANITIZE)

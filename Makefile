@@ -1,26 +1,55 @@
 # The quick start: `make run` walks the maze, `make test` runs every test.
+#
+#   make             build the programs and the data set into $(BUILD)
+#   make run         the same, then walk the maze in $(BUILD)/data
+#   make test        the test tools too, then build and run every test
+#   make bench       the benchmarks
+#   make install     PREFIX (default /usr/local) and DESTDIR honoured
+#   make uninstall   removes what the install's manifest lists
+#   make web         the web page in $(WEB_BUILD)
+#   make test-web    the page in headless Chromium (CI runs it after make test)
+#
+# `make run` installs (scripts/bootstrap.sh run) and builds only what the
+# programs need; `make test` adds the test tools and the tests in the same
+# build folder, so that neither rebuilds what the other built.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= OFF
 CMAKE_ARGS ?=
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: run test bench build bootstrap clean
+MAKEFLAGS += --no-print-directory
 
-bootstrap:
-	@scripts/bootstrap.sh
+.PHONY: all build run test bench install uninstall clean
 
-build: bootstrap
-	cmake -S . -B $(BUILD) -DMAZEWALK_WERROR=$(WERROR) $(CMAKE_ARGS)
-	cmake --build $(BUILD) -j $(JOBS)
+all: build
+
+build:
+	@scripts/bootstrap.sh run
+	@scripts/configure.sh $(BUILD) -DMAZEWALK_WERROR=$(WERROR) $(CMAKE_ARGS)
+	@cmake --build $(BUILD) -j $(JOBS) --target programs
 
 run: build
-	cd $(BUILD)/data && ../bin/mazewalk
+	@cd $(BUILD)/data && ../bin/mazewalk
 
-test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+test:
+	@scripts/bootstrap.sh test
+	@scripts/configure.sh $(BUILD) -DMAZEWALK_TESTS=ON -DMAZEWALK_BENCH=ON -DMAZEWALK_WERROR=$(WERROR) $(CMAKE_ARGS)
+	@cmake --build $(BUILD) -j $(JOBS)
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-bench: build
-	scripts/bench.sh $(BUILD)
+bench:
+	@scripts/bootstrap.sh test
+	@scripts/configure.sh $(BUILD) -DMAZEWALK_BENCH=ON -DMAZEWALK_WERROR=$(WERROR) $(CMAKE_ARGS)
+	@cmake --build $(BUILD) -j $(JOBS)
+	@scripts/bench.sh $(BUILD)
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@DESTDIR="$(DESTDIR)" cmake -DPREFIX="$(PREFIX)" -P install/uninstall.cmake
 
 # The README's clip, docs/walk.gif, from the key script docs/walk.keys.
 .PHONY: walk-gif
@@ -35,18 +64,21 @@ clean:
 .PHONY: web test-web clean-web
 WEB_BUILD ?= build-web
 EM_ENV = EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
-web: bootstrap
-	cmake -S . -B $(BUILD) -DMAZEWALK_WERROR=$(WERROR) $(CMAKE_ARGS)
-	cmake --build $(BUILD) -j $(JOBS) --target data_set data_tables
-	$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	  -DMAZEWALK_TESTS=OFF -DMAZEWALK_BENCH=OFF -DMAZEWALK_WEB_DATA=$(abspath $(BUILD))/data
-	$(EM_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+web:
+	@scripts/bootstrap.sh web
+	@scripts/configure.sh $(BUILD) -DMAZEWALK_WERROR=$(WERROR) $(CMAKE_ARGS)
+	@cmake --build $(BUILD) -j $(JOBS) --target data_set data_tables
+	@$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DMAZEWALK_TESTS=OFF -DMAZEWALK_BENCH=OFF -DMAZEWALK_WEB_DATA=$(abspath $(BUILD))/data \
+	  > /dev/null
+	@$(EM_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@echo "web: serve it with: python3 -m http.server -b 127.0.0.1 -d $(WEB_BUILD) 8000"
 
 # The page in headless Chromium against the native programs.
 test-web: build web
-	cd tests/web && npm ci --no-audit --no-fund --silent
-	cd tests/web && MAZEWALK_NATIVE=$(abspath $(BUILD)) MAZEWALK_WEB=$(abspath $(WEB_BUILD)) \
+	@scripts/bootstrap.sh test-web
+	@cd tests/web && npm ci --no-audit --no-fund --silent
+	@cd tests/web && MAZEWALK_NATIVE=$(abspath $(BUILD)) MAZEWALK_WEB=$(abspath $(WEB_BUILD)) \
 	  node --test --test-concurrency=1 web_test.mjs
 
 clean: clean-web

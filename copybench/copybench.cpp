@@ -12,12 +12,20 @@
 
 #include "copybench/copy.h"
 #include "copybench/report.h"
+#include "platform/about.h"
 #include "platform/assertion.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "platform/video.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: copybench [--help | --version]\n"
+    "\n"
+    "Times 256 copies of a 51200-byte block with 8-, 16- and 32-bit string\n"
+    "moves, into video memory and into system memory, and prints the frame\n"
+    "rates they allow.  Arguments other than --help and --version are ignored.\n";
 
 // The module and lines that the allocation assertions report.
 constexpr const char* kModule = "copybench";
@@ -39,7 +47,8 @@ void ProgressMark() {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    pc::AnswerHelpOrVersion(argc, argv, "copybench", kUsage);
     pc::ProgramInfo info;
     info.name = "copybench";
     info.usesDisplay = false;

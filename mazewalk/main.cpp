@@ -13,11 +13,27 @@
 #include "mazewalk/raycast.h"
 #include "mazewalk/tables.h"
 #include "mazewalk/vga.h"
+#include "platform/about.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: mazewalk [--help | --version]\n"
+    "\n"
+    "Walks the maze of the data set in the current folder (tables.dat,\n"
+    "world.map, bitmaps.def and the pictures it names), then prints a\n"
+    "performance report.  Arguments other than --help and --version are\n"
+    "ignored.\n"
+    "\n"
+    "Keys: Up and Down step, Left and Right turn, keypad + and - (or = and -\n"
+    "on the main row) change the scale, Esc ends the run.  In a window:\n"
+    "Alt+Enter toggles full screen, F12 saves a screenshot.\n"
+    "\n"
+    "The stand-in PC takes its settings from MAZEWALK_* environment variables;\n"
+    "see mazewalk(6).\n";
 
 // Played by a headless run that has no key script: a short walk from the
 // start, with turns, a look around and a change of scale.
@@ -72,7 +88,8 @@ void ShutdownViewer() {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    pc::AnswerHelpOrVersion(argc, argv, "mazewalk", kUsage);
     pc::ProgramInfo info;
     info.name = "mazewalk";
     info.boundary = pc::Boundary::kRetraceWait;

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "patterngen/pcxwrite.h"
+#include "platform/about.h"
 #include "platform/conio.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
@@ -28,6 +29,24 @@ int16_t options = 0;
 double period = 200.0;
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: patterngen [OPTIONS]\n"
+    "       patterngen --help | --version\n"
+    "\n"
+    "Draws the egg-carton pattern on the 640x480, 16-colour screen and saves\n"
+    "it as eggcartn.pcx in the current folder.  A key pressed while it draws\n"
+    "ends the run and leaves the file empty.\n"
+    "\n"
+    "OPTIONS is one decimal number of option bits, read as atoi reads it:\n"
+    "  1  wrap the coordinate at each period\n"
+    "  2  a linear ramp instead of the cosine\n"
+    "  4  double the period (200 to 400 pixels)\n"
+    "  8  amplify by 1.666\n"
+    "With two or more arguments all are ignored.\n"
+    "\n"
+    "The stand-in PC takes its settings from MAZEWALK_* environment variables;\n"
+    "see patterngen(1).\n";
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kAmplify = 1.666;
@@ -112,10 +131,12 @@ void DrawPattern() {
 }
 
 int main(int argc, char** argv) {
+    pc::AnswerHelpOrVersion(argc, argv, "patterngen", kUsage);
     pc::PowerOn({.name = "patterngen",
                  .boundary = pc::Boundary::kKeyboardPoll,
                  .closeKeys = {0x01, 0x81},
-                 .reportsDisplayFailure = true});
+                 .reportsDisplayFailure = true,
+                 .holdLastPicture = true});
     if (argc == 2) options = ParseOptions(argv[1]);
     OpenPcxOutput("eggcartn.pcx");
     InitGraphics();

@@ -34,6 +34,10 @@ public:
     // before the program prints anything in text mode: a display that took
     // over the program's terminal gives it back here.
     virtual void LastScreen(const ScreenView& /*screen*/) {}
+    // Called once as the program ends, when its last picture is worth
+    // seeing: shows it until the user presses a key or closes the display.
+    // A display that cannot wait for the user returns at once.
+    virtual void Hold(const ScreenView& /*screen*/) {}
 };
 
 struct BackendOptions {
@@ -41,6 +45,7 @@ struct BackendOptions {
     bool keyboardPoll = false;      // boundaries are kbhit polls, not frames
     std::string name;               // the program's name (window title, screenshot files)
     std::string terminalPicture;    // MAZEWALK_TERMINAL: "" (detect), symbols, sixel or kitty
+    std::string screenshotFolder;   // where the display's own screenshots go (picture_folder.h)
 };
 
 // A window, or nullptr with *error set when none can be opened (or the

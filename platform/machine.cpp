@@ -43,6 +43,7 @@
 #include "platform/memory.h"
 #include "platform/movie.h"
 #include "platform/outfile.h"
+#include "platform/picture_folder.h"
 #include "platform/playback.h"
 #include "platform/ports.h"
 #include "platform/printable.h"
@@ -96,6 +97,13 @@ struct Machine {
 
     uint32_t frame = 0;
     bool poweredOn = false;
+
+    // The picture to hold at the end (ProgramInfo::holdLastPicture).
+    bool keyArrived = false;
+    bool holding = false;
+    ScreenView held{};
+    std::vector<uint8_t> heldPixels;
+    uint8_t heldPalette[256][3] = {};
     bool outputFailed = false;          // a screenshot or the recording was not written
 };
 
@@ -322,6 +330,7 @@ bool OpenDisplay(Machine& m, std::string* error) {
     options.keyboardPoll = m.program.boundary == Boundary::kKeyboardPoll;
     options.name = m.program.name;
     options.terminalPicture = m.settings.terminalPicture;
+    options.screenshotFolder = ScreenshotFolder();
     std::string why;
     if (m.settings.video != Settings::Video::kTerminal) m.backend = OpenWindowBackend(options, &why);
     if (m.backend != nullptr) return true;
@@ -358,6 +367,22 @@ bool OpenDisplay(Machine& m, std::string* error) {
 // graphics mode, the recording finished, the display released (the backend
 // destroyed, which restores what it changed), then the messages.  False
 // when an output could not be written, during the run or now.
+// The screen as it stands kept for the end of the run, when the program's
+// last picture is worth holding (ProgramInfo::holdLastPicture) and no key
+// has ended it early.
+void TakeHeldPicture(Machine& m) {
+    if (!m.poweredOn || !m.program.holdLastPicture || m.backend == nullptr || m.keyArrived) return;
+    const ScreenView now = CurrentScreen();
+    if (now.pixels == nullptr) return;
+    m.heldPixels.assign(now.pixels, now.pixels + static_cast<size_t>(now.width) * now.height);
+    for (int i = 0; i < now.colours; ++i)
+        for (int k = 0; k < 3; ++k) m.heldPalette[i][k] = now.palette[i][k];
+    m.held = now;
+    m.held.pixels = m.heldPixels.data();
+    m.held.palette = m.heldPalette;
+    m.holding = true;
+}
+
 bool ShutDown(bool normalEnd) {
     if (machine == nullptr) return true;
     Machine& m = M();
@@ -367,6 +392,11 @@ bool ShutDown(bool normalEnd) {
         if (VideoMode() != kTextMode && !m.settings.screenshotPath.empty() &&
             !WriteScreenshot(m, &message))
             messages.push_back(message);
+        if (VideoMode() != kTextMode) TakeHeldPicture(m);
+        if (normalEnd && m.holding && m.backend != nullptr) {
+            std::fflush(stdout);   // what the program said shows while the picture waits
+            m.backend->Hold(m.held);
+        }
         FinishRecording(m, normalEnd, &messages);
         if (VideoMode() != kTextMode) m.movies.LeavingGraphics(CurrentScreen(), m.frame);
         if (!m.movies.Stop()) m.outputFailed = true;
@@ -446,6 +476,7 @@ void LeavingGraphicsMode() {
     if (M().poweredOn) M().movies.LeavingGraphics(CurrentScreen(), M().frame);
     Machine& m = M();
     if (m.poweredOn && m.backend != nullptr) m.backend->LastScreen(CurrentScreen());
+    TakeHeldPicture(m);
     if (!m.poweredOn || m.settings.screenshotPath.empty()) return;
     std::string message;
     if (!WriteScreenshot(m, &message)) std::fprintf(stderr, "%s\n", message.c_str());
@@ -497,6 +528,7 @@ void FrameBoundary() {
                                  m.program.closeKeys.end());
         }
     }
+    if (!m.pendingKeys.empty()) m.keyArrived = true;
     int64_t ticks = 0;
     m.movies.Boundary(screen, frame, clipToggle);
     switch (m.ticks.CurrentMode()) {

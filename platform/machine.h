@@ -49,6 +49,12 @@ struct ProgramInfo {
     bool reportsDisplayFailure = false;
     // False for programs that never show a screen: no window is opened.
     bool usesDisplay = true;
+    // True for programs whose last graphics picture is worth seeing: when
+    // the program ends, the display keeps showing the picture it left
+    // graphics mode with (or ended in) until the user presses a key or
+    // closes it; unless a key already reached the program, which then
+    // ended early at the user's word.
+    bool holdLastPicture = false;
 };
 
 // Reads the settings, opens the display and starts the clock.  Exits with

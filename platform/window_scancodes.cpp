@@ -126,6 +126,12 @@ bool AppendScanCodes(int sdlScancode, bool released, std::vector<uint8_t>* bytes
         return false;
     case kPlain:
         bytes->push_back(code);
+        // Keyboards without a keypad: main-row minus and equals (plus) are
+        // keypad minus and plus as well, sent after the key's own code.
+        if (sdlScancode == SDL_SCANCODE_MINUS)
+            bytes->push_back(released ? 0xCA : 0x4A);
+        else if (sdlScancode == SDL_SCANCODE_EQUALS)
+            bytes->push_back(released ? 0xCE : 0x4E);
         return true;
     case kExtended:
         bytes->insert(bytes->end(), {0xE0, code});

@@ -7,6 +7,9 @@
 // keypad Enter and keypad / send E0h before each.  Print Screen and Pause
 // send their multi-byte sequences (Pause on press only).  The host's key
 // repeat is sent again as presses, as a PC keyboard's typematic repeat is.
+// For keyboards without a keypad, main-row minus and equals (plus) also
+// send keypad minus and plus, after their own codes: 0C 4A / 8C CA and
+// 0D 4E / 8D CE.
 //
 // Not emulated: the "fake shift" bytes (E0 2A / E0 AA) that a real keyboard
 // wraps around the grey keys when Num Lock or Shift is on, and the keyboard's

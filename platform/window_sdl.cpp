@@ -19,14 +19,20 @@
 // the surface is sent to the display only when the screen or its palette
 // changed since it was last sent (or the window was resized or uncovered).
 //
-// The window takes two keys for itself: Alt+Enter toggles full screen, F12
-// writes a numbered screenshot into the current directory.
+// The window takes two keys for itself: Alt+Enter toggles full screen (on an
+// X server without a window manager, where nobody would act on a request
+// for full screen, by moving and sizing the window over the whole display
+// itself, and back), F12 writes a numbered screenshot into the screenshot
+// folder (picture_folder.h) and says where.  At the end of a program whose
+// last picture is worth seeing, the window holds it, "press a key or close"
+// in its title, until the user does.
 //
 // Not emulated: the tube's scan lines, glow and blur, the monitor's own
 // controls, and the keyboard's typematic timing (the host's key repeat is
 // resent as make codes).
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -42,6 +48,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/picture_folder.h"
 #include "platform/png.h"
 #include "platform/window_scancodes.h"
 
@@ -95,6 +102,7 @@ public:
 
     bool Open(std::string* error);
     void Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) override;
+    void Hold(const ScreenView& screen) override;
 
 private:
     void Present(const ScreenView& screen);
@@ -109,6 +117,7 @@ private:
     void TakeKey(const SDL_KeyboardEvent& key, const ScreenView& screen,
                  std::vector<uint8_t>* keys);
     void ToggleFullScreen();
+    bool WindowManagerRuns();
     void SaveNumberedScreenshot(const ScreenView& screen);
 
     BackendOptions options_;
@@ -147,6 +156,10 @@ private:
     uint8_t shownMode_ = 0xFF;
 
     std::bitset<SDL_NUM_SCANCODES> taken_;   // presses the window kept for itself
+
+    // Full screen made by hand: the window's place before it.
+    bool fullByHand_ = false;
+    SDL_Rect windowed_{0, 0, 0, 0};
 };
 
 SdlWindow::~SdlWindow() {
@@ -579,9 +592,49 @@ void SdlWindow::TakeKey(const SDL_KeyboardEvent& key, const ScreenView& screen,
     AppendScanCodes(scancode, !pressed, keys);
 }
 
+// On X a window manager announces itself on the root window through
+// _NET_SUPPORTING_WM_CHECK; other video drivers always have one.
+bool SdlWindow::WindowManagerRuns() {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
+        return true;
+    Display* display = info.info.x11.display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == 0) return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, left = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                          AnyPropertyType, &type, &format, &items, &left, &data);
+    const bool found = status == Success && data != nullptr && items > 0;
+    if (data != nullptr) XFree(data);
+    return found;
+}
+
 void SdlWindow::ToggleFullScreen() {
+    if (fullByHand_) {
+        SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+        SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        fullByHand_ = false;
+        return;
+    }
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if (full || WindowManagerRuns()) {
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        return;
+    }
+    SDL_Rect display;
+    const int index = SDL_GetWindowDisplayIndex(window_);
+    if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) != 0) return;
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+    SDL_SetWindowBordered(window_, SDL_FALSE);
+    SDL_SetWindowPosition(window_, display.x, display.y);
+    SDL_SetWindowSize(window_, display.w, display.h);
+    fullByHand_ = true;
 }
 
 void SdlWindow::SaveNumberedScreenshot(const ScreenView& screen) {
@@ -590,10 +643,20 @@ void SdlWindow::SaveNumberedScreenshot(const ScreenView& screen) {
         std::fprintf(stderr, "%s: no graphics screen to save\n", prefix.c_str());
         return;
     }
+    std::string folder = options_.screenshotFolder.empty() ? "." : options_.screenshotFolder;
+    if (folder[0] != '/') {
+        char here[4096];
+        if (::getcwd(here, sizeof here) != nullptr) folder = std::string(here) + "/" + folder;
+    }
+    std::string made;
+    if (!MakeFolders(folder, &made)) {
+        std::fprintf(stderr, "%s: screenshot: %s\n", prefix.c_str(), made.c_str());
+        return;
+    }
     for (int n = 1; n <= 9999; ++n) {
         char number[8];
         std::snprintf(number, sizeof number, "%04d", n);
-        const std::string path = prefix + number + ".png";
+        const std::string path = folder + "/" + prefix + number + ".png";
         // Claim the name first, so that no file is ever overwritten.
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd < 0) {
@@ -613,8 +676,45 @@ void SdlWindow::SaveNumberedScreenshot(const ScreenView& screen) {
         }
         return;
     }
-    std::fprintf(stderr, "%s: screenshot: %s0001.png to %s9999.png all exist\n", prefix.c_str(),
-                 prefix.c_str(), prefix.c_str());
+    std::fprintf(stderr, "%s: screenshot: %s/%s0001.png to %s9999.png all exist\n", prefix.c_str(),
+                 folder.c_str(), prefix.c_str(), prefix.c_str());
+}
+
+void SdlWindow::Hold(const ScreenView& screen) {
+    const std::string name = options_.name.empty() ? "PC" : options_.name;
+    SDL_SetWindowTitle(window_, (name + ": press a key or close").c_str());
+    Present(screen);
+    for (;;) {
+        SDL_Event event;
+        if (SDL_WaitEvent(&event) == 0) return;
+        switch (event.type) {
+        case SDL_QUIT:
+            return;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) return;
+            Present(screen);
+            break;
+        case SDL_KEYDOWN: {
+            const SDL_Keycode key = event.key.keysym.sym;
+            const bool modifier = key == SDLK_LALT || key == SDLK_RALT || key == SDLK_LSHIFT ||
+                                  key == SDLK_RSHIFT || key == SDLK_LCTRL || key == SDLK_RCTRL ||
+                                  key == SDLK_LGUI || key == SDLK_RGUI;
+            if (event.key.repeat != 0 || modifier) break;
+            if (event.key.keysym.scancode == SDL_SCANCODE_F12) {
+                SaveNumberedScreenshot(screen);
+            } else if (event.key.keysym.scancode == SDL_SCANCODE_RETURN &&
+                       (event.key.keysym.mod & KMOD_ALT) != 0) {
+                ToggleFullScreen();
+                Present(screen);
+            } else {
+                return;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
 }
 
 } // namespace

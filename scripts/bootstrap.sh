@@ -1,17 +1,43 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build and the tests need and that are
-# missing: with apt-get when run as root or with password-less sudo, otherwise
-# prints the one apt-get line to run and stops with status 1.
+# bootstrap.sh [run|test|web|test-web]: installs the Debian packages that
+# are missing:
+#   run       what building and running the programs need (make, make run,
+#             make install)
+#   test      that, and the test and CI tools (make test, make bench); the
+#             default
+#   web       what building the web page needs (make web)
+#   test-web  that, and Chromium and Node.js for its tests (make test-web)
+# with apt-get when run as root or with password-less sudo; otherwise prints
+# the one apt-get line to run and stops with status 1.
 set -u
+mode=${1:-test}
 
-packages=(
-  libgif-dev
-  cmake g++ make pkg-config git
-  libpng-dev libsdl2-dev libgtest-dev libbenchmark-dev libchafa-dev libtermkey-dev
-  clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick python3-pil strace tmux
-  emscripten chromium nodejs
+# Building and running: the compiler and build tools, libpng for
+# screenshots, and what the displays need (SDL2 for the window).
+run_packages=(
+  cmake g++ make pkg-config ninja-build
+  libpng-dev libsdl2-dev libgif-dev libchafa-dev libtermkey-dev
 )
+# Testing: GoogleTest and Google Benchmark, clang for the fuzz targets and
+# the sanitizers' runtime, a virtual X server with the tools that drive and
+# capture windows and a window manager to run them under, image tools that
+# open the pictures, strace, and groff for the manual pages.
+test_packages=(
+  libgtest-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  xvfb xauth xdotool openbox imagemagick python3-pil strace groff-base tmux
+)
+# The web page: Emscripten; its tests drive Debian's Chromium from Node.js.
+web_packages=(emscripten)
+test_web_packages=(chromium nodejs)
+
+case $mode in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  web) packages=("${run_packages[@]}" "${web_packages[@]}") ;;
+  test-web) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_web_packages[@]}") ;;
+  *) echo "usage: scripts/bootstrap.sh [run|test|web|test-web]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -19,7 +45,7 @@ for p in "${packages[@]}"; do
   [ "$status" = "install ok installed" ] || missing+=("$p")
 done
 # npm comes with some builds of nodejs and in a package of its own with others.
-command -v npm >/dev/null 2>&1 || missing+=(npm)
+[ "$mode" = test-web ] && ! command -v npm >/dev/null 2>&1 && missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then

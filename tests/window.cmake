@@ -5,7 +5,8 @@
 if(MAZEWALK_HAS_WINDOW)
   mazewalk_test(window_scancodes_test SOURCES window_scancodes_test.cpp LIBS platform platform_scancodes)
 
-  mazewalk_program(window_probe window_probe.cpp)
+  # A helper of the tests: built among them, not among the programs.
+  add_executable(window_probe window_probe.cpp)
   target_link_libraries(window_probe PRIVATE platform)
 
   find_package(X11)
@@ -19,9 +20,10 @@ if(MAZEWALK_HAS_WINDOW)
       MAZEWALK_BIN_DIR="${MAZEWALK_BIN_DIR}"
       MAZEWALK_DATA_DIR="${MAZEWALK_DATA_DIR}"
       MAZEWALK_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+      WINDOW_PROBE="$<TARGET_FILE:window_probe>"
       PLATFORM_PROBE="$<TARGET_FILE:platform_probe>")
     add_dependencies(window_x11_test window_probe platform_probe)
-    foreach(target mazewalk data_set data_tables)
+    foreach(target mazewalk patterngen data_set data_tables)
       if(TARGET ${target})
         add_dependencies(window_x11_test ${target})
       endif()
@@ -37,6 +39,26 @@ if(MAZEWALK_HAS_WINDOW)
       # windows through SDL's software renderer instead.
       set_tests_properties(window_x11 PROPERTIES ENVIRONMENT
         "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/window_lsan.supp:print_suppressions=0;SDL_RENDER_DRIVER=software;SDL_FRAMEBUFFER_ACCELERATION=0")
+    endif()
+    # Alt+Enter once more, under a window manager on a server of its own;
+    # the manager is gone before the server is, so that it cannot outlive
+    # it onto the next test's server of the same number.
+    find_program(OPENBOX openbox)
+    if(OPENBOX)
+      add_test(NAME window_x11_wm
+               COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" sh -c
+                       "${OPENBOX} >/dev/null 2>&1 & wm=$!; \"$0\" --gtest_filter=WindowRun.AltEnter*; status=$?; kill $wm; wait $wm; exit $status"
+                       $<TARGET_FILE:window_x11_test>)
+      set(wm_environment "WINDOW_TEST_WM=1")
+      if(MAZEWALK_SANITIZE)
+        list(APPEND wm_environment
+          "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/window_lsan.supp:print_suppressions=0"
+          "SDL_RENDER_DRIVER=software" "SDL_FRAMEBUFFER_ACCELERATION=0")
+      endif()
+      set_tests_properties(window_x11_wm PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE
+                           ENVIRONMENT "${wm_environment}")
+    else()
+      message(WARNING "the window test under a window manager left out: needs openbox")
     endif()
   else()
     message(WARNING "window tests on X left out: need the X11 headers and xvfb-run (xvfb)")

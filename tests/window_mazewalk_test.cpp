@@ -32,8 +32,7 @@ protected:
         ASSERT_EQ(MissingXTool(), "") << "is not installed (scripts/bootstrap.sh installs it)";
         if (!FileExists(kMazewalk)) GTEST_SKIP() << kMazewalk << " is not built";
         ASSERT_FALSE(dir.path().empty());
-        // The data set, linked into a directory of the test's own, where
-        // the window's F12 screenshots land too.
+        // The data set, linked into a directory of the test's own.
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(MAZEWALK_DATA_DIR, error))
             std::filesystem::create_symlink(entry.path(), dir.File(entry.path().filename()), error);
@@ -79,16 +78,19 @@ TEST_F(MazewalkWindow, WindowShowsTheScreenAt4x3AndClosingStillReports) {
     WriteFile(dir.File("walk.keys"), kWalk);
     Child mazewalk({kMazewalk}, VideoEnv("window", {{"MAZEWALK_FPS", "0"},
                                                  {"MAZEWALK_KEYS", dir.File("walk.keys")},
-                                                 {"MAZEWALK_SCREENSHOT", dir.File("end.png")}}),
+                                                 {"MAZEWALK_SCREENSHOT", dir.File("end.png")},
+                                                 {"XDG_PICTURES_DIR", dir.File("pictures")}}),
                    dir.path());
     const unsigned long window = FindWindow(mazewalk);
     ASSERT_NE(window, 0u) << mazewalk.Err();
     Image capture;
     ASSERT_TRUE(CaptureSettled(window, dir.File("capture.png"), 960, 720, &capture));
     ASSERT_TRUE(SendKeys(window, "key F12"));
-    for (int i = 0; i < 200 && !FileExists(dir.File("mazewalk0001.png")); ++i)
+    const std::string shot = dir.File("pictures/mazewalk/mazewalk0001.png");
+    // The file is there once its name is claimed; written once it is said.
+    for (int i = 0; i < 200 && mazewalk.Err().find("saved as " + shot + "\n") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const Image screen = Png(dir.File("mazewalk0001.png"));
+    const Image screen = Png(shot);
     ASSERT_EQ(screen.width, 320);
     ASSERT_EQ(screen.height, 200);
     EXPECT_GE(Agreement(capture, {0, 0, 960, 720}, screen, 4, kFace), 0.998);

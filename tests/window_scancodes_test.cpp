@@ -54,6 +54,8 @@ TEST(WindowScanCodes, KeysSendTheirSet1Bytes) {
         {"keypad 6", SDL_SCANCODE_KP_6, {0x4D}, {0xCD}},
         {"keypad plus", SDL_SCANCODE_KP_PLUS, {0x4E}, {0xCE}},
         {"keypad minus", SDL_SCANCODE_KP_MINUS, {0x4A}, {0xCA}},
+        {"main-row minus, keypad minus too", SDL_SCANCODE_MINUS, {0x0C, 0x4A}, {0x8C, 0xCA}},
+        {"main-row equals, keypad plus too", SDL_SCANCODE_EQUALS, {0x0D, 0x4E}, {0x8D, 0xCE}},
         {"keypad *", SDL_SCANCODE_KP_MULTIPLY, {0x37}, {0xB7}},
         {"keypad 0", SDL_SCANCODE_KP_0, {0x52}, {0xD2}},
         {"keypad .", SDL_SCANCODE_KP_PERIOD, {0x53}, {0xD3}},
@@ -95,7 +97,7 @@ TEST(WindowScanCodes, KeysWithoutACodeSendNothing) {
 }
 
 // Across the whole table: a release is its press with bit 7 set on each code
-// byte, and no two keys send the same press (the 102-key board's key beside
+// byte (not on the E0h prefix), and no two keys send the same press (the 102-key board's key beside
 // Enter shares the backslash's position and code).
 TEST(WindowScanCodes, TableIsConsistent) {
     std::map<Bytes, int> owner;
@@ -107,7 +109,8 @@ TEST(WindowScanCodes, TableIsConsistent) {
         ASSERT_FALSE(press.empty()) << sc;
         EXPECT_LT(press.back(), 0x80) << sc;
         Bytes expected = press;
-        expected.back() = static_cast<uint8_t>(expected.back() | 0x80);
+        for (uint8_t& b : expected)
+            if (b != 0xE0) b = static_cast<uint8_t>(b | 0x80);
         EXPECT_EQ(release, expected) << sc;
         if (sc == SDL_SCANCODE_NONUSHASH) continue;
         const auto [it, fresh] = owner.emplace(press, sc);

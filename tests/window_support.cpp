@@ -224,4 +224,24 @@ bool RequestClose(unsigned long window) {
     return sent != 0;
 }
 
+bool WindowManagerRuns() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    bool found = false;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check != 0) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1,
+                                              False, AnyPropertyType, &type, &format, &items,
+                                              &left, &data);
+        found = status == Success && data != nullptr && items > 0;
+        if (data != nullptr) XFree(data);
+    }
+    XCloseDisplay(display);
+    return found;
+}
+
 } // namespace wintest

@@ -94,4 +94,8 @@ bool ResizeWindow(unsigned long window, int width, int height);
 // Asks the window to close, as a window manager's close button does.
 bool RequestClose(unsigned long window);
 
+// True when a window manager announces itself on the X server's root window
+// (_NET_SUPPORTING_WM_CHECK).
+bool WindowManagerRuns();
+
 } // namespace wintest

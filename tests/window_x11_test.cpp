@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
 #include <thread>
 
@@ -15,7 +17,7 @@ namespace {
 
 using namespace wintest;
 
-const std::string kProbe = MAZEWALK_BIN_DIR "/window_probe";
+const std::string kProbe = WINDOW_PROBE;
 
 // Moves the marker with grey and keypad arrows and rotates the colour band;
 // every key is released by frame 20.
@@ -36,18 +38,24 @@ protected:
         ASSERT_FALSE(dir.path().empty());
     }
 
+    // F12 screenshots go to the test's own pictures folder.
     Env Window(std::vector<std::pair<std::string, std::string>> settings) const {
+        settings.emplace_back("XDG_PICTURES_DIR", dir.File("pictures"));
         return VideoEnv("window", std::move(settings));
     }
+    std::string Shot(const std::string& name) const { return dir.File("pictures/mazewalk/" + name); }
     Env Headless(std::vector<std::pair<std::string, std::string>> settings) const {
         return VideoEnv("headless", std::move(settings));
     }
 
-    // Waits for a file that the window writes by itself.
-    bool AppearsSoon(const std::string& path) const {
-        for (int i = 0; i < 200 && !FileExists(path); ++i)
+    // Waits until the window says it has saved a screenshot as `path`
+    // (the file exists from the moment its name is claimed, before it is
+    // written).
+    static bool SavedSoon(Child& child, const std::string& path) {
+        const std::string said = "screenshot saved as " + path + "\n";
+        for (int i = 0; i < 200 && child.Err().find(said) == std::string::npos; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return FileExists(path);
+        return child.Err().find(said) != std::string::npos;
     }
 
     ScratchDir dir;
@@ -89,8 +97,8 @@ TEST_F(WindowRun, Mode13hIsShownAt4x3ScaledToTheWindow) {
     Image capture;
     ASSERT_TRUE(CaptureSettled(window, dir.File("capture.png"), 960, 720, &capture));
     ASSERT_TRUE(SendKeys(window, "key F12"));
-    ASSERT_TRUE(AppearsSoon(dir.File("window_probe0001.png")));
-    const Image screen = Png(dir.File("window_probe0001.png"));
+    ASSERT_TRUE(SavedSoon(probe, Shot("window_probe0001.png"))) << probe.Err();
+    const Image screen = Png(Shot("window_probe0001.png"));
     ASSERT_EQ(screen.width, 320);
     ASSERT_EQ(screen.height, 200);
     EXPECT_EQ(LitBounds(capture, 0), (Rect{0, 0, 960, 720}));
@@ -134,7 +142,7 @@ TEST_F(WindowRun, Mode13hIsShownAt4x3ScaledToTheWindow) {
     EXPECT_EQ(OutputLine(probe.Out(), "bytes").substr(0, 5), "E0 48");
     const std::string bytes = OutputLine(probe.Out(), "bytes");
     EXPECT_EQ(bytes.substr(bytes.size() - 5), "01 81");
-    EXPECT_TRUE(ReadFile(dir.File("end.png")) == ReadFile(dir.File("window_probe0001.png")))
+    EXPECT_TRUE(ReadFile(dir.File("end.png")) == ReadFile(Shot("window_probe0001.png")))
         << "the screenshot at the end differs from the F12 one";
 }
 
@@ -145,8 +153,8 @@ TEST_F(WindowRun, Mode12hIsShownOneToOne) {
     Image capture;
     ASSERT_TRUE(CaptureSettled(window, dir.File("capture.png"), 960, 720, &capture));
     ASSERT_TRUE(SendKeys(window, "key F12"));
-    ASSERT_TRUE(AppearsSoon(dir.File("window_probe0001.png")));
-    const Image screen = Png(dir.File("window_probe0001.png"));
+    ASSERT_TRUE(SavedSoon(probe, Shot("window_probe0001.png"))) << probe.Err();
+    const Image screen = Png(Shot("window_probe0001.png"));
     ASSERT_EQ(screen.width, 640);
     ASSERT_EQ(screen.height, 480);
     const Rect place{160, 120, 640, 480};
@@ -158,31 +166,36 @@ TEST_F(WindowRun, Mode12hIsShownOneToOne) {
 }
 
 // Real key events (XTEST, through xdotool) become the bytes a PC keyboard
-// sends; Alt+Enter and F12 stay with the window; F12 never overwrites.
+// sends, main-row minus and equals with keypad minus and plus after them;
+// Alt+Enter and F12 stay with the window; F12 writes into the pictures
+// folder, says where, and never overwrites.
 TEST_F(WindowRun, HostKeysArriveAsPcKeyboardBytes) {
-    WriteFile(dir.File("window_probe0001.png"), "keep");
+    std::filesystem::create_directories(dir.File("pictures/mazewalk"));
+    WriteFile(Shot("window_probe0001.png"), "keep");
     Child probe({kProbe}, Window({{"MAZEWALK_FPS", "0"}}), dir.path());
     const unsigned long window = FindWindow(probe);
     ASSERT_NE(window, 0u) << probe.Err();
     ASSERT_TRUE(SendKeys(window,
                          "key --delay 20 Up Down Left Right KP_Up KP_Add KP_Subtract a Insert "
-                         "Delete Home End Prior Next KP_Enter KP_Divide alt+Return F12 F12 "
+                         "Delete Home End Prior Next KP_Enter KP_Divide minus equal alt+Return sleep 0.5 "
+                         "key --delay 20 F12 F12 "
                          "keydown Up sleep 1.5 keyup Up key Escape"));
     ASSERT_EQ(probe.Wait(20), 0) << probe.Err();
     const std::string bytes = OutputLine(probe.Out(), "bytes");
     const std::string keys =
         "E0 48 E0 C8 E0 50 E0 D0 E0 4B E0 CB E0 4D E0 CD 48 C8 4E CE 4A CA 1E 9E "
         "E0 52 E0 D2 E0 53 E0 D3 E0 47 E0 C7 E0 4F E0 CF E0 49 E0 C9 E0 51 E0 D1 "
-        "E0 1C E0 9C E0 35 E0 B5 38 B8";
+        "E0 1C E0 9C E0 35 E0 B5 0C 4A 8C CA 0D 4E 8D CE 38 B8";
     // A held key repeats as make codes only, then one release.
     EXPECT_TRUE(std::regex_match(bytes, std::regex(keys + "( E0 48){3,} E0 C8 01 81"))) << bytes;
 
-    EXPECT_EQ(ReadFile(dir.File("window_probe0001.png")), "keep");
-    EXPECT_EQ(probe.Err(), "window_probe: screenshot saved as window_probe0002.png\n"
-                           "window_probe: screenshot saved as window_probe0003.png\n");
-    EXPECT_EQ(Png(dir.File("window_probe0002.png")).width, 320);
-    EXPECT_TRUE(ReadFile(dir.File("window_probe0002.png")) ==
-                ReadFile(dir.File("window_probe0003.png")))
+    EXPECT_EQ(ReadFile(Shot("window_probe0001.png")), "keep");
+    EXPECT_EQ(probe.Err(), "window_probe: screenshot saved as " + Shot("window_probe0002.png") +
+                               "\nwindow_probe: screenshot saved as " + Shot("window_probe0003.png") +
+                               "\n");
+    EXPECT_EQ(Png(Shot("window_probe0002.png")).width, 320);
+    EXPECT_TRUE(ReadFile(Shot("window_probe0002.png")) ==
+                ReadFile(Shot("window_probe0003.png")))
         << "two F12 screenshots of one screen differ";
 }
 
@@ -285,6 +298,103 @@ TEST_F(WindowRun, FramesAndPollsArePaced) {
     const double pollSeconds = std::stod(OutputLine(polls.out, "seconds"));
     EXPECT_GE(pollSeconds, 2.8);
     EXPECT_LT(pollSeconds, 6.0);
+}
+
+// "X Y WIDTH HEIGHT" of a window, as the X server has it.
+std::string Geometry(unsigned long window) {
+    const auto r = test_support::Shell("xdotool getwindowgeometry --shell " + std::to_string(window));
+    std::string geometry;
+    for (const char* key : {"X=", "Y=", "WIDTH=", "HEIGHT="}) {
+        const size_t at = r.out.find(std::string("\n") + key);
+        if (at == std::string::npos) return "";
+        geometry += r.out.substr(at + 1, r.out.find('\n', at + 1) - at - 1) + " ";
+    }
+    return geometry;
+}
+
+// Alt+Enter covers the display with the picture scaled up whole, and the
+// second one puts back the same window showing the same picture: on a bare
+// X server (the window_x11 test), where nobody acts on SDL's request for
+// full screen and the window does it by itself, and under a window manager
+// (window_x11_wm, which sets WINDOW_TEST_WM and runs only this test).  The
+// keyboard-poll probe's screen does not change with Alt.
+TEST_F(WindowRun, AltEnterTwiceGivesTheSameWindowBack) {
+    const bool underManager = std::getenv("WINDOW_TEST_WM") != nullptr;
+    for (int i = 0; i < 600 && underManager && !WindowManagerRuns(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(WindowManagerRuns(), underManager)
+        << (underManager ? "no window manager came up" : "a window manager runs on this server");
+    Child probe({kProbe, "12h"}, Window({{"MAZEWALK_FPS", "0"}}), dir.path());
+    const unsigned long window = FindWindow(probe);
+    ASSERT_NE(window, 0u) << probe.Err();
+    Image before;
+    ASSERT_TRUE(CaptureSettled(window, dir.File("before.png"), 960, 720, &before));
+    const std::string placed = Geometry(window);
+    ASSERT_NE(placed, "");
+
+    ASSERT_TRUE(SendKeys(window, "key alt+Return"));
+    Image full;
+    ASSERT_TRUE(CaptureSettled(window, dir.File("full.png"), 1280, 1024, &full));
+    EXPECT_EQ(Geometry(window), "X=0 Y=0 WIDTH=1280 HEIGHT=1024 ");
+    EXPECT_EQ(LitBounds(full, 0), (Rect{0, 32, 1280, 960}));
+    const Image inWindow = [&] {
+        Image screen;
+        screen.width = 640;
+        screen.height = 480;
+        screen.rgb.resize(640 * 480 * 3);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                for (int k = 0; k < 3; ++k)
+                    screen.rgb[(static_cast<size_t>(y) * 640 + x) * 3 + k] = before.At(160 + x, 120 + y)[k];
+        return screen;
+    }();
+    EXPECT_EQ(Agreement(full, {0, 32, 1280, 960}, inWindow, 0), 1.0);
+
+    ASSERT_TRUE(SendKeys(window, "key alt+Return"));
+    Image after;
+    ASSERT_TRUE(CaptureSettled(window, dir.File("after.png"), 960, 720, &after));
+    EXPECT_EQ(Geometry(window), placed);
+    EXPECT_TRUE(after.rgb == before.rgb) << "the window shows another picture than before";
+
+    ASSERT_TRUE(SendKeys(window, "key a"));
+    ASSERT_EQ(probe.Wait(20), 0) << probe.Err();
+    EXPECT_EQ(OutputLine(probe.Out(), "rows"), "480");
+}
+
+// patterngen's finished picture stays in its window, the title asking for a
+// key, until a key is pressed (or the window is closed); its message and
+// file are out by then.
+TEST_F(WindowRun, PatterngenHoldsItsPictureUntilAKeyOrAClose) {
+    const std::string patterngen = MAZEWALK_BIN_DIR "/patterngen";
+    for (const bool byKey : {true, false}) {
+        SCOPED_TRACE(byKey ? "a key" : "a close");
+        const std::string shot = dir.File(byKey ? "key.png" : "close.png");
+        Child run({patterngen}, Window({{"MAZEWALK_FPS", "0"}, {"MAZEWALK_SCREENSHOT", shot}}),
+                  dir.path());
+        const unsigned long window = FindWindow(run);
+        ASSERT_NE(window, 0u) << run.Err();
+        std::string title;
+        for (int i = 0; i < 400 && run.Running(); ++i) {
+            title = test_support::Shell("xdotool getwindowname " + std::to_string(window)).out;
+            if (title == "patterngen: press a key or close\n") break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_EQ(title, "patterngen: press a key or close\n");
+        EXPECT_EQ(run.Out(), "Output in 'eggcartn.pcx'.\n");
+        EXPECT_TRUE(FileExists(dir.File("eggcartn.pcx")));
+        Image capture;
+        ASSERT_TRUE(CaptureSettled(window, dir.File("held.png"), 960, 720, &capture));
+        EXPECT_EQ(Agreement(capture, {160, 120, 640, 480}, Png(shot), 0), 1.0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(run.Running()) << "the window closed by itself";
+        if (byKey) {
+            ASSERT_TRUE(SendKeys(window, "key space"));
+        } else {
+            ASSERT_TRUE(RequestClose(window));
+        }
+        EXPECT_EQ(run.Wait(20), 0) << run.Err();
+        EXPECT_EQ(run.Err(), "");
+    }
 }
 
 // Without a display the window fails at once, says why in one line, and the

@@ -15,8 +15,9 @@ add_library(dataset_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/datafiles.cpp)
 target_link_libraries(dataset_core PUBLIC pcxformat)
 
-add_executable(mkdata ${CMAKE_CURRENT_LIST_DIR}/mkdata.cpp)
-target_link_libraries(mkdata PRIVATE dataset_core)
+add_executable(mkdata ${CMAKE_CURRENT_LIST_DIR}/mkdata.cpp ${CMAKE_CURRENT_LIST_DIR}/icon.cpp)
+target_link_libraries(mkdata PRIVATE dataset_core PNG::PNG)
+target_compile_definitions(mkdata PRIVATE MAZEWALK_VERSION="${PROJECT_VERSION}")
 set_target_properties(mkdata PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 
 set(dataset_walls brick stone planks metal tiles door cobbles marble books grate
@@ -37,3 +38,15 @@ add_custom_command(
   COMMENT "Drawing the default data set into ${MAZEWALK_DATA_DIR}"
   VERBATIM)
 add_custom_target(data_set ALL DEPENDS ${dataset_files})
+install(FILES ${dataset_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/mazewalk/data)
+
+# The desktop icon that the install puts beside the desktop entry.
+set(MAZEWALK_ICON ${CMAKE_BINARY_DIR}/desktop/mazewalk.png)
+add_custom_command(
+  OUTPUT ${MAZEWALK_ICON}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/desktop
+  COMMAND mkdata --icon ${MAZEWALK_ICON}
+  DEPENDS mkdata
+  COMMENT "Drawing the desktop icon"
+  VERBATIM)
+add_custom_target(desktop_icon ALL DEPENDS ${MAZEWALK_ICON})

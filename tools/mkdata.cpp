@@ -1,12 +1,17 @@
-// mkdata: draws the default data set of the maze viewer into a folder, or
-// checks a hand-written world.map against the rules of a walkable map.
+// mkdata: draws the default data set of the maze viewer into a folder,
+// checks a hand-written world.map against the rules of a walkable map, or
+// draws the viewer's desktop icon.
 //
 //   mkdata --out DIR [--seed N]   write the set into DIR, made when missing
 //                                 (N: the maze's seed, 0..4294967295)
 //   mkdata --check FILE           check a world.map; status 0 when sound
+//   mkdata --icon FILE            write the desktop icon, a 128x128 PNG
+//   mkdata --help | --version
 //
 // Status 0 on success, 1 when a file cannot be written or a map breaks a
-// rule, 2 for a bad command line.
+// rule, 2 for a bad command line (with the usage on standard error).
+
+#include <getopt.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -16,12 +21,19 @@
 #include <string>
 
 #include "tools/datafiles.h"
+#include "tools/icon.h"
 #include "tools/maze.h"
 
 namespace {
 
-int Usage(const char* why) {
-    std::fprintf(stderr, "mkdata: %s\nusage: mkdata --out DIR [--seed N]\n       mkdata --check FILE\n", why);
+constexpr const char* kUsage =
+    "usage: mkdata --out DIR [--seed N]\n"
+    "       mkdata --check FILE\n"
+    "       mkdata --icon FILE\n"
+    "       mkdata --help | --version\n";
+
+int Usage(const std::string& why) {
+    std::fprintf(stderr, "mkdata: %s\n%s", why.c_str(), kUsage);
     return 2;
 }
 
@@ -71,25 +83,49 @@ int Check(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string out, check;
+    enum { kOut = 'o', kSeed = 's', kCheck = 'c', kIcon = 'i', kHelp = 'h', kVersion = 'v' };
+    static const option kOptions[] = {
+        {"out", required_argument, nullptr, kOut},     {"seed", required_argument, nullptr, kSeed},
+        {"check", required_argument, nullptr, kCheck}, {"icon", required_argument, nullptr, kIcon},
+        {"help", no_argument, nullptr, kHelp},         {"version", no_argument, nullptr, kVersion},
+        {nullptr, 0, nullptr, 0},
+    };
+    std::string out, check, icon;
     uint32_t seed = dataset::kDefaultSeed;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if ((arg == "--out" || arg == "--seed" || arg == "--check") && i + 1 >= argc)
-            return Usage((arg + " needs a value").c_str());
-        if (arg == "--out") {
-            out = argv[++i];
-        } else if (arg == "--check") {
-            check = argv[++i];
-        } else if (arg == "--seed") {
-            if (!ParseSeed(argv[++i], &seed))
-                return Usage(("bad seed \"" + std::string(argv[i]) + "\" (a whole number 0..4294967295)").c_str());
-        } else {
-            return Usage(("unknown argument \"" + arg + "\"").c_str());
+    opterr = 0;   // the messages below name the argument as this tool does
+    for (;;) {
+        const int previous = optind;
+        const int opt = getopt_long(argc, argv, "+:", kOptions, nullptr);
+        if (opt == -1) break;
+        switch (opt) {
+        case kOut: out = optarg; break;
+        case kCheck: check = optarg; break;
+        case kIcon: icon = optarg; break;
+        case kSeed:
+            if (!ParseSeed(optarg, &seed))
+                return Usage("bad seed \"" + std::string(optarg) + "\" (a whole number 0..4294967295)");
+            break;
+        case kHelp: std::fputs(kUsage, stdout); return std::fflush(stdout) == 0 ? 0 : 1;
+        case kVersion: std::printf("mkdata %s\n", MAZEWALK_VERSION); return std::fflush(stdout) == 0 ? 0 : 1;
+        case ':': {
+            std::string name = argv[optind - 1];
+            if (const size_t eq = name.find('='); eq != std::string::npos) name.resize(eq);
+            return Usage(name + " needs a value");
+        }
+        default:
+            return Usage("unknown argument \"" + std::string(argv[previous]) + "\"");
         }
     }
-    if (!check.empty() && !out.empty()) return Usage("--check and --out do not go together");
+    if (optind < argc) return Usage("unknown argument \"" + std::string(argv[optind]) + "\"");
+    if ((!check.empty()) + (!out.empty()) + (!icon.empty()) > 1)
+        return Usage("--out, --check and --icon do not go together");
     if (!check.empty()) return Check(check);
+    if (!icon.empty()) {
+        std::string error;
+        if (dataset::WriteIconPng(icon, &error)) return 0;
+        std::fprintf(stderr, "mkdata: %s\n", error.c_str());
+        return 1;
+    }
     if (out.empty()) return Usage("no --out folder given");
     try {
         std::string error;

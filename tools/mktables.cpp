@@ -14,7 +14,7 @@
 // entry holds 0: the viewer never reads these entries, and 0 keeps the
 // derived step tables (entry times 64) well defined.
 //
-// Usage: mktables OUTPUT.  The file is written beside OUTPUT and renamed into
+// Usage: mktables OUTPUT (or --help, --version).  The file is written beside OUTPUT and renamed into
 // place once complete.  Exit status 0 on success, 1 on any failure.
 //
 // The output is the same on every build: the sine and cosine are always
@@ -132,6 +132,14 @@ int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: mktables OUTPUT\n");
         return 1;
+    }
+    if (std::string(argv[1]) == "--help") {
+        std::printf("usage: mktables OUTPUT\n\nWrites tables.dat, the viewer's stored trigonometric tables, as OUTPUT.\n");
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (std::string(argv[1]) == "--version") {
+        std::printf("mktables %s\n", MAZEWALK_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
     const std::vector<uint8_t> bytes = BuildTables();
     if (failed) return 1;

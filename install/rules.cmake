@@ -1,0 +1,41 @@
+# What `cmake --install` (and `make install`) puts under the prefix:
+#
+#   bin/mazewalk                     the launcher (install/mazewalk.in)
+#   libexec/mazewalk                 the viewer itself
+#   bin/patterngen, bin/copybench
+#   share/mazewalk/data/             the default data set
+#   share/man/man6/mazewalk.6, share/man/man1/patterngen.1, copybench.1
+#   share/applications/mazewalk.desktop and its icon in share/icons/
+#   share/doc/mazewalk/              README.md and LICENSE
+#   share/mazewalk/install_manifest.txt
+#
+# The data set's files are installed by the rules beside the tools that
+# write them (tools/).  Any other install() rule of the project is picked
+# up as it is, into the manifest too (install/last.cmake).
+include(GNUInstallDirs)
+
+install(TARGETS patterngen copybench RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS mazewalk RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR})
+
+# The launcher finds the viewer and the data set relative to itself, so
+# that the installed tree may be moved (or staged under DESTDIR).
+file(RELATIVE_PATH LAUNCHER_TO_PROGRAM /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBEXECDIR}/mazewalk)
+file(RELATIVE_PATH LAUNCHER_TO_DATA /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_DATADIR}/mazewalk/data)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/mazewalk.in ${CMAKE_BINARY_DIR}/install/mazewalk @ONLY)
+install(PROGRAMS ${CMAKE_BINARY_DIR}/install/mazewalk DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+install(FILES ${CMAKE_SOURCE_DIR}/man/mazewalk.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_SOURCE_DIR}/man/patterngen.1 ${CMAKE_SOURCE_DIR}/man/copybench.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/mazewalk.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_BINARY_DIR}/desktop/mazewalk.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# cmake --build BUILD --target uninstall: what the manifest in the prefix
+# lists (DESTDIR honoured, as by the install).
+add_custom_target(uninstall
+  COMMAND ${CMAKE_COMMAND} -DPREFIX=${CMAKE_INSTALL_PREFIX} -P ${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake
+  COMMENT "Removing what the install put under ${CMAKE_INSTALL_PREFIX}"
+  VERBATIM)

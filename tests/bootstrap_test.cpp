@@ -1,0 +1,60 @@
+// scripts/bootstrap.sh in its two parts, for a user who cannot install:
+// `run` names only the missing packages that building and running need,
+// `test` those and the missing test tools, each in the one apt-get line to
+// run; nothing missing, nothing said.  dpkg-query, id and sudo are stand-ins
+// in a folder put first on PATH, so that nothing is ever installed.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "tests/test_support.h"
+
+namespace {
+
+using test_support::ScratchDir;
+using test_support::Shell;
+using test_support::WriteFile;
+
+void Tool(const ScratchDir& dir, const std::string& name, const std::string& script) {
+    WriteFile(dir.File("bin/" + name), "#!/bin/sh\n" + script);
+    ::chmod(dir.File("bin/" + name).c_str(), 0755);
+}
+
+TEST(Bootstrap, EachPartNamesOnlyItsOwnMissingPackages) {
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    ::mkdir(dir.File("bin").c_str(), 0755);
+    // Installed: everything but libsdl2-dev (run) and xdotool (test).
+    Tool(dir, "dpkg-query",
+         "for p; do :; done\n"
+         "case $p in libsdl2-dev|xdotool) exit 1 ;; esac\n"
+         "printf 'install ok installed'\n");
+    Tool(dir, "id", "echo 1000\n");
+    Tool(dir, "sudo", "exit 1\n");
+    struct Case {
+        const char* mode;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"run", 1, "  sudo apt-get install libsdl2-dev\n"},
+        {"test", 1, "  sudo apt-get install libsdl2-dev xdotool\n"},
+        {"", 1, "  sudo apt-get install libsdl2-dev xdotool\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        const auto r = Shell("PATH='" + dir.File("bin") + "':$PATH '" MAZEWALK_SOURCE_DIR
+                             "/scripts/bootstrap.sh' " + c.mode);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, "bootstrap: these packages are missing; install them with:\n");
+    }
+    Tool(dir, "dpkg-query", "printf 'install ok installed'\n");
+    const auto none = Shell("PATH='" + dir.File("bin") + "':$PATH '" MAZEWALK_SOURCE_DIR
+                            "/scripts/bootstrap.sh' run");
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out + none.err, "");
+}
+
+} // namespace

@@ -1,0 +1,171 @@
+// The install, end to end: `cmake --install` into a scratch prefix (and
+// staged under DESTDIR), the installed mazewalk typed in an unrelated folder
+// walking the default maze, a folder with a data set of its own still walked
+// as it is, patterngen writing into the folder it runs in, and the uninstall
+// leaving the prefix as empty as it was.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "tests/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Env;
+using test_support::FileExists;
+using test_support::ReadFile;
+using test_support::RunProgram;
+using test_support::ScratchDir;
+using test_support::WriteFile;
+
+const std::string kCmake = CMAKE_COMMAND;
+const std::string kBuild = MAZEWALK_BUILD_DIR;
+const std::string kSource = MAZEWALK_SOURCE_DIR;
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+// Every path under a folder, relative to it.
+std::set<std::string> Tree(const std::string& dir) {
+    std::set<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        paths.insert(fs::relative(entry.path(), dir).string());
+    return paths;
+}
+
+// A headless run of `program` in `cwd` with a key script, its screenshot
+// in `shot`.
+test_support::ProcessResult Walk(const std::string& program, const std::string& cwd,
+                                 const std::string& keys, const std::string& shot) {
+    return RunProgram({program}, Env{{{"MAZEWALK_VIDEO", "headless"},
+                                      {"MAZEWALK_KEYS", keys},
+                                      {"MAZEWALK_SCREENSHOT", shot}},
+                                     {}},
+                      cwd, 60);
+}
+
+class Install : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scratch.ok());
+        fs::create_directories(scratch.File("elsewhere"));
+        // Forward, a turn and forward again: a picture of the maze's own.
+        WriteFile(scratch.File("walk.keys"), "0 48\n12 C8 4D\n20 CD 48\n30 C8\n");
+    }
+
+    void InstallInto(const std::string& prefix, const std::string& destdir) {
+        const auto r = test_support::Shell(
+            (destdir.empty() ? "" : "DESTDIR=" + Quote(destdir) + " ") + Quote(kCmake) +
+            " --install " + Quote(kBuild) + " --prefix " + Quote(prefix));
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+    }
+
+    void Uninstall(const std::string& prefix, const std::string& destdir) {
+        const auto r = test_support::Shell(
+            "make -s -C " + Quote(kSource) + " uninstall PREFIX=" + Quote(prefix) +
+            (destdir.empty() ? "" : " DESTDIR=" + Quote(destdir)));
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+    }
+
+    ScratchDir scratch;
+};
+
+TEST_F(Install, InstalledMazewalkWalksTheDefaultMazeFromAnyFolderAndUninstallEmptiesThePrefix) {
+    const std::string prefix = scratch.File("prefix");
+    fs::create_directories(prefix);
+    InstallInto(prefix, "");
+    const std::set<std::string> installed = Tree(prefix);
+    for (const char* path : {"bin/mazewalk", "bin/patterngen", "bin/copybench",
+                             "share/mazewalk/data/tables.dat", "share/mazewalk/data/world.map",
+                             "share/man/man6/mazewalk.6", "share/man/man1/patterngen.1",
+                             "share/man/man1/copybench.1", "share/applications/mazewalk.desktop",
+                             "share/icons/hicolor/128x128/apps/mazewalk.png",
+                             "share/doc/mazewalk/README.md", "share/doc/mazewalk/LICENSE"})
+        EXPECT_EQ(installed.count(path), 1u) << path;
+    EXPECT_EQ(ReadFile(prefix + "/share/icons/hicolor/128x128/apps/mazewalk.png"),
+              ReadFile(kBuild + "/desktop/mazewalk.png"));
+
+    // The default maze, typed in a folder that holds no data set: the same
+    // screen as the build's viewer in the build's data folder, and the
+    // relative screenshot path still means the folder it was typed in.
+    const std::string elsewhere = scratch.File("elsewhere");
+    const auto installedRun = Walk(prefix + "/bin/mazewalk", elsewhere, scratch.File("walk.keys"),
+                                   "shot.png");
+    ASSERT_EQ(installedRun.status, 0) << installedRun.err;
+    EXPECT_NE(installedRun.out.find("Frames: 31\n"), std::string::npos) << installedRun.out;
+    const auto buildRun = Walk(MAZEWALK_BIN_DIR "/mazewalk", MAZEWALK_DATA_DIR,
+                               scratch.File("walk.keys"), scratch.File("build.png"));
+    ASSERT_EQ(buildRun.status, 0) << buildRun.err;
+    const std::string shot = ReadFile(elsewhere + "/shot.png");
+    ASSERT_FALSE(shot.empty());
+    EXPECT_TRUE(shot == ReadFile(scratch.File("build.png"))) << "not the default maze's screen";
+
+    // A folder with a data set of its own (another seed) is walked as it is.
+    const std::string own = scratch.File("own");
+    fs::create_directories(own);
+    ASSERT_EQ(RunProgram({MKDATA_PATH, "--out", own, "--seed", "7"}).status, 0);
+    fs::copy_file(MAZEWALK_DATA_DIR "/tables.dat", own + "/tables.dat");
+    const auto ownRun = Walk(prefix + "/bin/mazewalk", own, scratch.File("walk.keys"),
+                             scratch.File("own.png"));
+    const auto ownBuildRun = Walk(MAZEWALK_BIN_DIR "/mazewalk", own, scratch.File("walk.keys"),
+                                  scratch.File("own_build.png"));
+    ASSERT_EQ(ownRun.status, 0) << ownRun.err;
+    ASSERT_EQ(ownBuildRun.status, 0) << ownBuildRun.err;
+    EXPECT_TRUE(ReadFile(scratch.File("own.png")) == ReadFile(scratch.File("own_build.png")));
+    EXPECT_FALSE(ReadFile(scratch.File("own.png")) == shot) << "the default maze was walked";
+
+    // patterngen writes into the folder it runs in.
+    const auto pattern = RunProgram({prefix + "/bin/patterngen", "4"},
+                                    Env{{{"MAZEWALK_VIDEO", "headless"}}, {}}, elsewhere, 60);
+    ASSERT_EQ(pattern.status, 0) << pattern.err;
+    EXPECT_EQ(pattern.out, "Output in 'eggcartn.pcx'.\n");
+    EXPECT_EQ(fs::file_size(elsewhere + "/eggcartn.pcx") > 128, true);
+    const auto version = RunProgram({prefix + "/bin/mazewalk", "--version"}, {}, elsewhere);
+    EXPECT_EQ(version.out, "mazewalk " MAZEWALK_VERSION "\n");
+
+    // A second install over the first, then the uninstall: nothing left,
+    // not even the folders the install made, and the prefix itself kept.
+    InstallInto(prefix, "");
+    EXPECT_EQ(Tree(prefix), installed);
+    Uninstall(prefix, "");
+    EXPECT_TRUE(fs::is_directory(prefix));
+    EXPECT_EQ(Tree(prefix), std::set<std::string>{});
+}
+
+// Staged under DESTDIR for a prefix of /usr: everything lands under the
+// stage, the staged launcher still finds its viewer and data set, and a
+// folder that was there before the install (and what else it holds) stays.
+TEST_F(Install, DestdirStagesTheInstallAndUninstallKeepsWhatWasThere) {
+    const std::string stage = scratch.File("stage");
+    fs::create_directories(stage + "/usr/share/applications");
+    WriteFile(stage + "/usr/share/applications/other.desktop", "[Desktop Entry]\n");
+    InstallInto("/usr", stage);
+    EXPECT_TRUE(FileExists(stage + "/usr/share/applications/mazewalk.desktop"));
+    EXPECT_TRUE(FileExists(stage + "/usr/share/mazewalk/install_manifest.txt"));
+    const auto run = Walk(stage + "/usr/bin/mazewalk", scratch.File("elsewhere"),
+                          scratch.File("walk.keys"), scratch.File("staged.png"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(FileExists(scratch.File("staged.png")));
+    Uninstall("/usr", stage);
+    EXPECT_EQ(Tree(stage), (std::set<std::string>{"usr", "usr/share", "usr/share/applications",
+                                                  "usr/share/applications/other.desktop"}));
+}
+
+} // namespace
+
+namespace {
+
+// The manual pages format without a warning.
+TEST(ManPages, FormatWithoutWarnings) {
+    for (const char* page : {"mazewalk.6", "patterngen.1", "copybench.1"}) {
+        SCOPED_TRACE(page);
+        const auto r = test_support::Shell("LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z '" MAZEWALK_SOURCE_DIR
+                                           "/man/" + std::string(page) + "'");
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+} // namespace

@@ -199,27 +199,27 @@ TEST_F(WindowRun, HostKeysArriveAsPcKeyboardBytes) {
         << "two F12 screenshots of one screen differ";
 }
 
-// Shift+F12 starts a numbered clip in the screenshot folder (here
-// XDG_PICTURES_DIR/mazewalk, which the probe also runs in, so that F12's
-// still lands there too) and ends it.  The clip's screens are the probe's:
+// Shift+F12 starts a numbered clip in the screenshot folder (the test's
+// pictures folder, which the probe also runs in) and ends it, next to F12's
+// still.  The clip's screens are the probe's:
 // above the bytes drawn along the bottom (Shift's own bytes reach the
 // program) its last frame is the still's picture, index for index and
 // colour for colour.
 TEST_F(WindowRun, ShiftF12RecordsANumberedClip) {
-    const std::string folder = dir.File("mazewalk");
-    ASSERT_EQ(test_support::Shell("mkdir '" + folder + "'").status, 0);
-    const std::string first = folder + "/window_probe0001.gif";
-    const std::string clipPath = folder + "/window_probe0002.gif";
-    const std::string stillPath = folder + "/window_probe0001.png";
+    const std::string folder = Shot("");
+    ASSERT_EQ(test_support::Shell("mkdir -p '" + folder + "'").status, 0);
+    const std::string first = Shot("window_probe0001.gif");
+    const std::string clipPath = Shot("window_probe0002.gif");
+    const std::string stillPath = Shot("window_probe0001.png");
     WriteFile(first, "keep");
-    Child probe({kProbe}, Window({{"XDG_PICTURES_DIR", dir.path()}}), folder);
+    Child probe({kProbe}, Window({}), folder);
     const unsigned long window = FindWindow(probe);
     ASSERT_NE(window, 0u) << probe.Err();
     ASSERT_TRUE(SendKeys(window, "keydown Right sleep 0.3 key shift+F12 sleep 0.4 keyup Right sleep 0.3 key shift+F12"));
     for (int i = 0; i < 200 && probe.Err().find("clip saved") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(SendKeys(window, "key F12"));
-    ASSERT_TRUE(AppearsSoon(stillPath));
+    ASSERT_TRUE(SavedSoon(probe, stillPath));
     ASSERT_TRUE(RequestClose(window));
     ASSERT_EQ(probe.Wait(20), 0) << probe.Err();
     const std::string err = probe.Err();

@@ -192,8 +192,10 @@ bool CaptureSettled(unsigned long window, const std::string& path, int width, in
 
 bool SendKeys(unsigned long window, const std::string& words) {
     int status = 0;
-    Shell("timeout 20 xdotool windowfocus --sync " + std::to_string(window) + " " + words + " 2>&1",
-          &status);
+    const std::string said =
+        Shell("timeout 20 xdotool windowfocus --sync " + std::to_string(window) + " " + words + " 2>&1",
+              &status);
+    if (status != 0) std::fprintf(stderr, "xdotool (status %d): %s\n", status, said.c_str());
     return status == 0;
 }
 

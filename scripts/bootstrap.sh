@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool imagemagick python3-pil strace tmux
   emscripten chromium nodejs
+  dpkg-dev debian-archive-keyring
 )
 
 missing=()

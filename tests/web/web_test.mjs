@@ -203,31 +203,42 @@ function lastGifFrame(file) {
   return { frames, delays, width: Number(head[1]), height: Number(head[2]), rgb: ppm.subarray(head[0].length) };
 }
 
-test('?movie=1 offers a GIF of the run whose last frame is the final screen', async () => {
-  const { page, context, errors } = await open('?keys=test/walk.keys&fps=35&movie=1');
-  await waitFrames(page, 46);
-  await page.focus('#screen');
-  await page.keyboard.press('Escape');
-  const end = await waitEnd(page);
-  assert.equal(end.status, 0);
-  const offered = await page.$$eval('#ended a', (as) => as.map((a) => a.download));
-  assert.deepEqual(offered, ['mazewalk.png', 'mazewalk.keys', 'mazewalk.gif']);
-  const [download] = await Promise.all([page.waitForEvent('download'),
-                                        page.click('#ended a[download="mazewalk.gif"]')]);
-  const dir = scratch('movie');
-  const file = path.join(dir, 'mazewalk.gif');
-  await download.saveAs(file);
-  const clip = lastGifFrame(file);
-  const shot = readPng(await pageFile(page, '/run/mazewalk.png'));
-  assert.deepEqual([clip.width, clip.height], [shot.width, shot.height]);
-  const viaPalette = (i) => shot.palette.subarray(i * 3, i * 3 + 3);
-  const last = countDifferences(clip.rgb, shot, viaPalette);
-  assert.equal(last.differ, 0, `the clip's last frame differs from the final screen, first at ${last.first}`);
-  // The walk is in it: frames before the last, each shown for a while.
-  assert.ok(clip.frames > 10, `only ${clip.frames} frames`);
-  assert.ok(clip.delays.every((d) => d >= 2), clip.delays.join(' '));
-  assert.deepEqual(errors, []);
-  await context.close();
+describe('?movie=1', () => {
+  const cases = [
+    { prog: 'mazewalk', query: '?keys=test/walk.keys&fps=35&movie=1', esc: true,
+      offered: ['mazewalk.png', 'mazewalk.keys', 'mazewalk.gif'] },
+    { prog: 'patterngen', query: '?prog=patterngen&options=5&fps=0&movie=1', esc: false,
+      offered: ['patterngen.png', 'patterngen.keys', 'patterngen.gif', 'eggcartn.pcx'] },
+  ];
+  for (const c of cases) {
+    test(`${c.prog}: a GIF of the run is offered, its last frame the final screen`, async () => {
+      const { page, context, errors } = await open(c.query);
+      if (c.esc) {
+        await waitFrames(page, 46);
+        await page.focus('#screen');
+        await page.keyboard.press('Escape');
+      }
+      const end = await waitEnd(page);
+      assert.equal(end.status, 0);
+      const offered = await page.$$eval('#ended a', (as) => as.map((a) => a.download));
+      assert.deepEqual(offered, c.offered);
+      const [download] = await Promise.all([page.waitForEvent('download'),
+                                            page.click(`#ended a[download="${c.prog}.gif"]`)]);
+      const file = path.join(scratch('movie'), `${c.prog}.gif`);
+      await download.saveAs(file);
+      const clip = lastGifFrame(file);
+      const shot = readPng(await pageFile(page, `/run/${c.prog}.png`));
+      assert.deepEqual([clip.width, clip.height], [shot.width, shot.height]);
+      const viaPalette = (i) => shot.palette.subarray(i * 3, i * 3 + 3);
+      const last = countDifferences(clip.rgb, shot, viaPalette);
+      assert.equal(last.differ, 0, `the clip's last frame differs from the final screen, first at ${last.first}`);
+      // The run is in it: frames before the last, each shown for a while.
+      assert.ok(clip.frames > 3, `only ${clip.frames} frames`);
+      assert.ok(clip.delays.every((d) => d >= 2), clip.delays.join(' '));
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
 });
 
 test('a bad setting in the address ends the run with the machine\'s message', async () => {

@@ -68,9 +68,10 @@ web:
 	@scripts/bootstrap.sh web
 	@scripts/configure.sh $(BUILD) -DMAZEWALK_WERROR=$(WERROR) $(CMAKE_ARGS)
 	@cmake --build $(BUILD) -j $(JOBS) --target data_set data_tables
+	@scripts/web_giflib.sh $(WEB_BUILD)/giflib
 	@$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DMAZEWALK_TESTS=OFF -DMAZEWALK_BENCH=OFF -DMAZEWALK_WEB_DATA=$(abspath $(BUILD))/data \
-	  > /dev/null
+	  -DMAZEWALK_WEB_GIFLIB=$(abspath $(WEB_BUILD))/giflib/src > /dev/null
 	@$(EM_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@echo "web: serve it with: python3 -m http.server -b 127.0.0.1 -d $(WEB_BUILD) 8000"
 

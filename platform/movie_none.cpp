@@ -1,5 +1,5 @@
-// Clips in a build without giflib (the web page's): there are none, and
-// MAZEWALK_MOVIE is refused at power-on.
+// Clips in a build without giflib (a web build configured without its
+// source): there are none, and MAZEWALK_MOVIE is refused at power-on.
 
 #include "platform/movie.h"
 

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 namespace pc {
 namespace {
@@ -16,11 +16,21 @@ bool Set(const char* value) { return value != nullptr && value[0] != '\0'; }
 
 // The XDG_PICTURES_DIR line of user-dirs.dirs: XDG_PICTURES_DIR="$HOME/..."
 // or an absolute path in double quotes; "" when there is none.
+// Read with stdio, not a stream: streams bring the locale machinery, a
+// quarter of a megabyte of the web build's module.
+bool ReadLine(std::FILE* in, std::string* line) {
+    line->clear();
+    int ch;
+    while ((ch = std::fgetc(in)) != EOF && ch != '\n') line->push_back(static_cast<char>(ch));
+    return ch != EOF || !line->empty();
+}
+
 std::string FromUserDirs(const std::string& file, const std::string& home) {
-    std::ifstream in(file);
+    std::FILE* in = std::fopen(file.c_str(), "r");
+    if (in == nullptr) return "";
     std::string line;
     std::string found;
-    while (std::getline(in, line)) {
+    while (ReadLine(in, &line)) {
         const std::string key = "XDG_PICTURES_DIR=\"";
         if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
         std::string value = line.substr(key.size(), line.size() - key.size() - 1);
@@ -31,6 +41,7 @@ std::string FromUserDirs(const std::string& file, const std::string& home) {
         }
         found = value;
     }
+    std::fclose(in);   // read only: what was read stands, a read error or not
     return found;
 }
 

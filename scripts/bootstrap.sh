@@ -27,8 +27,10 @@ test_packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool openbox imagemagick python3-pil strace groff-base tmux
 )
-# The web page: Emscripten; its tests drive Debian's Chromium from Node.js.
-web_packages=(emscripten)
+# The web page: Emscripten, and apt's tools that fetch and unpack Debian's
+# giflib source for it (scripts/web_giflib.sh); its tests drive Debian's
+# Chromium from Node.js.
+web_packages=(emscripten dpkg-dev debian-archive-keyring)
 test_web_packages=(chromium nodejs)
 
 case $mode in

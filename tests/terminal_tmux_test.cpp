@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -250,6 +251,65 @@ TEST_P(WalkInTmux, PictureIsTheReplayedScreenAndTheReportFollowsOnTheNormalScree
 
 INSTANTIATE_TEST_SUITE_P(Colours, WalkInTmux, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "TrueColour" : "Colours256"; });
+
+// A clip of a run in the terminal: its frames are screens of the headless
+// replay of the run's recording, in order, ending on the replay's last
+// screen (a screen shown for less than the clip's shortest frame gives its
+// place to the next), and its delays follow real time: a pause of the
+// process shows as a frame that long, which pacing by frame boundaries
+// would not give.
+TEST_F(MazewalkInTmux, MovieFramesAreTheReplayedScreensTimedByRealTime) {
+    Start("COLORTERM=truecolor MAZEWALK_VIDEO=terminal MAZEWALK_TERMINAL=symbols "
+          "MAZEWALK_RECORD=run.keys MAZEWALK_MOVIE=clip.gif");
+    const auto started = Clock::now();
+    ASSERT_TRUE(WaitForPicture(20)) << Capture(false);
+    for (int i = 0; i < 15; ++i) {
+        Keys("Up");
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    const pid_t pid = static_cast<pid_t>(std::atol(ReadFile(dir.File("pid")).c_str()));
+    ASSERT_GT(pid, 0);
+    constexpr int kPauseCs = 200;
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPauseCs * 10));
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    Keys("Left");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Keys("Escape");
+    ASSERT_TRUE(WaitForExit(20)) << Capture(false);
+    const int wallCs = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count() / 10);
+    ASSERT_NE(Capture(false).find("EXIT=0"), std::string::npos) << Capture(false);
+
+    const ProcessResult replay = RunProgram(
+        {kMazewalk}, Settings({{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_KEYS", dir.File("run.keys")},
+                  {"MAZEWALK_MOVIE", dir.File("replay.gif")}}),
+        dir.path());
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    GifMovie shown, replayed;
+    std::string why;
+    ASSERT_TRUE(ReadGif(dir.File("clip.gif"), &shown, &why)) << why;
+    ASSERT_TRUE(ReadGif(dir.File("replay.gif"), &replayed, &why)) << why;
+    ASSERT_GT(shown.frames.size(), 3u);
+    size_t next = 0;
+    for (size_t i = 0; i < shown.frames.size(); ++i) {
+        while (next < replayed.frames.size() &&
+               (replayed.frames[next].indices != shown.frames[i].indices ||
+                replayed.frames[next].rgb != shown.frames[i].rgb))
+            ++next;
+        ASSERT_LT(next, replayed.frames.size()) << "frame " << i << " is no later screen of the replay";
+        ++next;
+    }
+    EXPECT_EQ(shown.frames.back().rgb, replayed.frames.back().rgb);
+
+    // The pause is one frame at least that long; the whole clip is no longer
+    // than the run, and longer than its boundaries paced would make it.
+    int longest = 0;
+    for (const GifFrame& f : shown.frames) longest = std::max(longest, f.delay);
+    EXPECT_GE(longest, kPauseCs - 5);
+    EXPECT_LE(shown.Duration(), wallCs);
+    EXPECT_GE(shown.Duration(), replayed.Duration() + kPauseCs / 2);
+}
 
 class SignalInTmux : public MazewalkInTmux, public ::testing::WithParamInterface<int> {};
 

@@ -284,7 +284,7 @@
     };
     offer(`/run/${run.prog}.png`, `${run.prog}.png`, 'image/png', 'last screen (PNG)');
     offer(`/run/${run.prog}.keys`, `${run.prog}.keys`, 'text/plain', 'recording (key script)');
-    // The machine's movie (MAZEWALK_MOVIE), where the build makes one.
+    // The clip of the run (MAZEWALK_MOVIE, asked for with ?movie=1).
     offer(`/run/${run.prog}.gif`, `${run.prog}.gif`, 'image/gif', 'movie (GIF)');
     if (run.prog === 'patterngen')
       offer('/eggcartn.pcx', 'eggcartn.pcx', 'image/x-pcx', 'eggcartn.pcx');

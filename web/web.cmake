@@ -15,6 +15,25 @@ function(mazewalk_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MAZEWALK_BIN_DIR} SUFFIX .js)
 endfunction()
 
+# giflib for the clips (MAZEWALK_MOVIE): Debian's source package, fetched
+# and unpacked by scripts/web_giflib.sh (`make web` runs it), its encoder
+# built here as a small static library that stands for the native GIF::GIF.
+set(MAZEWALK_WEB_GIFLIB "" CACHE PATH "giflib's unpacked source (scripts/web_giflib.sh); none: no clips")
+if(MAZEWALK_WEB_GIFLIB)
+  if(NOT EXISTS "${MAZEWALK_WEB_GIFLIB}/egif_lib.c" OR NOT EXISTS "${MAZEWALK_WEB_GIFLIB}/gif_lib.h")
+    message(FATAL_ERROR "MAZEWALK_WEB_GIFLIB=${MAZEWALK_WEB_GIFLIB}: no giflib source there")
+  endif()
+  enable_language(C)
+  add_library(web_giflib STATIC)
+  target_sources(web_giflib PRIVATE ${MAZEWALK_WEB_GIFLIB}/egif_lib.c ${MAZEWALK_WEB_GIFLIB}/gif_err.c
+    ${MAZEWALK_WEB_GIFLIB}/gif_hash.c ${MAZEWALK_WEB_GIFLIB}/gifalloc.c
+    ${MAZEWALK_WEB_GIFLIB}/openbsd-reallocarray.c)
+  target_include_directories(web_giflib SYSTEM PUBLIC ${MAZEWALK_WEB_GIFLIB})
+  # Not our code: built as it comes, without our warnings.
+  set_target_properties(web_giflib PROPERTIES C_STANDARD 99 COMPILE_OPTIONS "-w")
+  add_library(GIF::GIF ALIAS web_giflib)
+endif()
+
 foreach(dir platform pcxformat mazewalk patterngen)
   add_subdirectory(${dir})
 endforeach()

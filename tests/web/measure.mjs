@@ -4,7 +4,9 @@
 //     between two frame boundaries, the browser's own time excluded), beside
 //     the native bench_frame figure and a native headless run of the same keys;
 //   - the page's weight (what a first visit fetches) and its time to the
-//     first frame.
+//     first frame;
+//   - the clip's cost (?movie=1): the same runs with a clip, interleaved
+//     with those without, the program time per frame of both.
 //
 //   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web node tests/web/measure.mjs
 import fs from 'node:fs';
@@ -24,16 +26,17 @@ const kWalk = [
 
 const server = await serve(web);
 const browser = await launch();
-const runs = [];
-for (let i = 0; i < 3; ++i) {
+const runs = [], clipRuns = [];
+for (let i = 0; i < 6; ++i) {
+  const clip = i % 2 === 1;
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
   const page = await context.newPage();
-  await page.goto(`${server.url}index.html?fps=0&keys=${encodeURIComponent(kWalk)}`);
+  await page.goto(`${server.url}index.html?fps=0&keys=${encodeURIComponent(kWalk)}${clip ? '&movie=1' : ''}`);
   await page.waitForFunction((n) => window.webRun && webRun.boundaries > n, kFrames, { timeout: 120000, polling: 50 });
   await page.focus('#screen');
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => webRun.state === 'ended', null, { timeout: 60000 });
-  runs.push(await page.evaluate(() => ({
+  (clip ? clipRuns : runs).push(await page.evaluate(() => ({
     frames: webRun.frames, workMs: webRun.workMs, presents: webRun.presents,
     presentMs: webRun.presentMs, firstFrameMs: webRun.firstFrameMs,
   })));
@@ -42,8 +45,11 @@ for (let i = 0; i < 3; ++i) {
 await browser.close();
 server.close();
 
-const best = runs.reduce((a, b) => (a.workMs / a.frames <= b.workMs / b.frames ? a : b));
+const bestOf = (list) => list.reduce((a, b) => (a.workMs / a.frames <= b.workMs / b.frames ? a : b));
+const best = bestOf(runs);
 const pageUs = best.workMs * 1000 / best.frames;
+const clipBest = bestOf(clipRuns);
+const clipUs = clipBest.workMs * 1000 / clipBest.frames;
 const presentUs = best.presentMs * 1000 / best.presents;
 
 // Native: bench_frame's maze frame, and the same key script headless.
@@ -87,3 +93,5 @@ if (benchUs !== null)
 console.log(`  native headless run of the same keys: ${nativeRunUs.toFixed(1)} us a frame (${frames} frames); page / native = ${(pageUs / nativeRunUs).toFixed(2)}`);
 console.log(`page weight (mazewalk): ${kb(bytes)} (${kb(gzipped)} gzipped): ${files.map((f) => `${f} ${kb(fs.statSync(path.join(web, f)).size)}`).join(', ')}`);
 console.log(`time to first frame from a local server: ${runs.map((r) => r.firstFrameMs.toFixed(0)).join(', ')} ms`);
+console.log(`with a clip (?movie=1): ${clipUs.toFixed(0)} us a frame; the clip adds ${(clipUs - pageUs).toFixed(0)} us, ` +
+            `with / without = ${(clipUs / pageUs).toFixed(2)} (best of ${clipRuns.length} runs each, interleaved)`);

@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import { spawnSync } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
 import {
   canvasPixels, countDifferences, countIndexDifferences, launch, readPcx16, readPng, runNative,
@@ -182,6 +183,62 @@ describe('mazewalk in the page', () => {
     assert.deepEqual(errors, []);
     await context.close();
   });
+});
+
+// A clip decoded by Pillow (tests/gif_frames.py): its frame count, delays
+// and the last frame's picture, 8-bit RGB.
+function lastGifFrame(file) {
+  const dir = path.dirname(file);
+  const script = path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'gif_frames.py');
+  const run = (...n) => {
+    const r = spawnSync('/usr/bin/python3', [script, file, dir, ...n.map(String)], { encoding: 'utf8' });
+    assert.equal(r.status, 0, r.stderr);
+    return r.stdout;
+  };
+  const frames = Number(/^frames (\d+)$/m.exec(run())[1]);
+  const delays = /^delays (.*)$/m.exec(run(frames - 1))[1].split(' ').map(Number);
+  // A binary PPM: "P6\nW H\n255\n", then the pixels.
+  const ppm = fs.readFileSync(path.join(dir, `frame_${frames - 1}.ppm`));
+  const head = /^P6\s+(\d+)\s+(\d+)\s+255\s/.exec(ppm.toString('latin1', 0, 32));
+  return { frames, delays, width: Number(head[1]), height: Number(head[2]), rgb: ppm.subarray(head[0].length) };
+}
+
+describe('?movie=1', () => {
+  const cases = [
+    { prog: 'mazewalk', query: '?keys=test/walk.keys&fps=35&movie=1', esc: true,
+      offered: ['mazewalk.png', 'mazewalk.keys', 'mazewalk.gif'] },
+    { prog: 'patterngen', query: '?prog=patterngen&options=5&fps=0&movie=1', esc: false,
+      offered: ['patterngen.png', 'patterngen.keys', 'patterngen.gif', 'eggcartn.pcx'] },
+  ];
+  for (const c of cases) {
+    test(`${c.prog}: a GIF of the run is offered, its last frame the final screen`, async () => {
+      const { page, context, errors } = await open(c.query);
+      if (c.esc) {
+        await waitFrames(page, 46);
+        await page.focus('#screen');
+        await page.keyboard.press('Escape');
+      }
+      const end = await waitEnd(page);
+      assert.equal(end.status, 0);
+      const offered = await page.$$eval('#ended a', (as) => as.map((a) => a.download));
+      assert.deepEqual(offered, c.offered);
+      const [download] = await Promise.all([page.waitForEvent('download'),
+                                            page.click(`#ended a[download="${c.prog}.gif"]`)]);
+      const file = path.join(scratch('movie'), `${c.prog}.gif`);
+      await download.saveAs(file);
+      const clip = lastGifFrame(file);
+      const shot = readPng(await pageFile(page, `/run/${c.prog}.png`));
+      assert.deepEqual([clip.width, clip.height], [shot.width, shot.height]);
+      const viaPalette = (i) => shot.palette.subarray(i * 3, i * 3 + 3);
+      const last = countDifferences(clip.rgb, shot, viaPalette);
+      assert.equal(last.differ, 0, `the clip's last frame differs from the final screen, first at ${last.first}`);
+      // The run is in it: frames before the last, each shown for a while.
+      assert.ok(clip.frames > 3, `only ${clip.frames} frames`);
+      assert.ok(clip.delays.every((d) => d >= 2), clip.delays.join(' '));
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
 });
 
 test('a bad setting in the address ends the run with the machine\'s message', async () => {

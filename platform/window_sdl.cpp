@@ -89,6 +89,20 @@ Rect PlacePicture(int ow, int oh, int lw, int lh) {
     return {(ow - w) / 2, (oh - h) / 2, std::max(w, 1), std::max(h, 1)};
 }
 
+// True when DISPLAY names an X server on this machine (":N", ":N.S",
+// "unix:N") whose socket is there, and SDL_VIDEODRIVER leaves the choice.
+bool LocalXServerListening() {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || std::getenv("SDL_VIDEODRIVER") != nullptr) return false;
+    std::string name = display;
+    if (name.rfind("unix:", 0) == 0) name = name.substr(4);
+    if (name.empty() || name[0] != ':') return false;
+    const size_t end = name.find('.');
+    const std::string number = name.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
+    return access(("/tmp/.X11-unix/X" + number).c_str(), F_OK) == 0;
+}
+
 bool EnvSet(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr && value[0] != '\0';
@@ -194,9 +208,16 @@ bool SdlWindow::Open(std::string* error) {
     } else {
         where = std::string("video driver ") + std::getenv("SDL_VIDEODRIVER");
     }
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        *error = "no display: cannot open " + where + " (" + SDL_GetError() + ")";
-        return false;
+    // A busy X server now and then refuses a connection that it takes a
+    // moment later; a server that is not there at all is not waited for.
+    const int attempts = LocalXServerListening() ? 6 : 1;
+    for (int attempt = 1;; ++attempt) {
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) break;
+        if (attempt == attempts) {
+            *error = "no display: cannot open " + where + " (" + SDL_GetError() + ")";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(25 << attempt));
     }
     videoStarted_ = true;
 

@@ -128,10 +128,33 @@ std::string OutputLine(const std::string& out, const std::string& name) {
 namespace {
 
 // Runs a command line; returns its standard output, *status its exit status.
+// An X server under heavy load now and then refuses a connection that it
+// takes a moment later: a command that failed because it could not open the
+// display (and so did nothing) is run again, a few times.
 std::string Shell(const std::string& command, int* status = nullptr) {
-    const test_support::ProcessResult r = test_support::Shell(command);
+    test_support::ProcessResult r;
+    for (int attempt = 1; attempt <= 6; ++attempt) {
+        r = test_support::Shell(command);
+        const bool refused = r.status != 0 && (r.out.find("open display") != std::string::npos ||
+                                               r.out.find("unable to open X server") != std::string::npos);
+        if (!refused) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25 << attempt));
+    }
     if (status != nullptr) *status = r.status;
     return r.out;
+}
+
+} // namespace
+
+namespace {
+
+// XOpenDisplay, tried again a few times when a busy server refuses it.
+Display* OpenDisplay() {
+    for (int attempt = 1;; ++attempt) {
+        Display* display = XOpenDisplay(nullptr);
+        if (display != nullptr || attempt == 6) return display;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25 << attempt));
+    }
 }
 
 } // namespace
@@ -155,7 +178,7 @@ unsigned long FindWindow(Child& child, double seconds) {
     while (child.Running() && SecondsSince(start) < seconds) {
         const std::string ids =
             Shell("xdotool search --onlyvisible --pid " + std::to_string(child.pid()) +
-                  " 2>/dev/null");
+                  " 2>&1");
         const unsigned long id = std::strtoul(ids.c_str(), nullptr, 10);
         if (id != 0) return id;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -165,7 +188,7 @@ unsigned long FindWindow(Child& child, double seconds) {
 
 bool CaptureWindow(unsigned long window, const std::string& path, Image* image) {
     int status = 0;
-    Shell("timeout 20 import -window " + std::to_string(window) + " png:" + path + " 2>/dev/null",
+    Shell("timeout 20 import -window " + std::to_string(window) + " png:" + path + " 2>&1",
           &status);
     std::string error;
     return status == 0 && ReadPng(path, image, &error);
@@ -210,7 +233,7 @@ bool ResizeWindow(unsigned long window, int width, int height) {
 }
 
 bool RequestClose(unsigned long window) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
     if (display == nullptr) return false;
     XEvent event;
     std::memset(&event, 0, sizeof event);
@@ -227,7 +250,7 @@ bool RequestClose(unsigned long window) {
 }
 
 bool WindowManagerRuns() {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = OpenDisplay();
     if (display == nullptr) return false;
     bool found = false;
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);

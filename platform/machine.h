@@ -3,10 +3,11 @@
 //
 // A program calls PowerOn first thing in main.  PowerOn reads the settings
 // (MAZEWALK_VIDEO, MAZEWALK_KEYS, MAZEWALK_SCREENSHOT, MAZEWALK_RECORD,
-// MAZEWALK_FPS); a bad one is reported on standard error in one line and the
+// MAZEWALK_FPS, MAZEWALK_TERMINAL, MAZEWALK_MOVIE); a bad one is reported on standard error in one line and the
 // program ends with status 2 before anything else happens.  At program exit
 // the machine writes the screenshot (if the screen is still in a graphics
-// mode), completes the recording (streamed as the run goes) and releases the
+// mode), completes the recording (streamed as the run goes) and the clip, and
+// releases the
 // display; a run that would have ended with status 0 ends with 4 when one of
 // those outputs could not be written, and with 1 when standard output could
 // not be.  SIGINT, SIGTERM and SIGHUP end a run the same way, with status

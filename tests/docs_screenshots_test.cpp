@@ -3,9 +3,10 @@
 // of that script in the build's default data set, pixel for pixel and
 // colour for colour.  Each script drives the clock itself (a ticks line),
 // so that no real-time tick changes the face during the replay.
-// Two pictures have no script: docs/window.png, a capture of the window
-// with its frame, and docs/mywall-view.png, the view of a set with a wall
-// picture of one's own that docs/worlds.md makes.
+// Every other screenshot of the viewer in docs/ must have its script; the
+// other pictures (captures of the window, the terminal and the page, and,
+// in docs/worlds/, the view of a set with a wall picture of one's own) are
+// made by the commands CONTRIBUTING.md and docs/worlds.md give.
 
 #include <gtest/gtest.h>
 

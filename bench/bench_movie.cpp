@@ -28,6 +28,7 @@
 #include "mazewalk/raycast.h"
 #include "mazewalk/tables.h"
 #include "mazewalk/vga.h"
+#include "bench/default_viewer.h"
 #include "platform/movie.h"
 #include "platform/video.h"
 
@@ -44,17 +45,7 @@ void SetUp() {
     static bool done = false;
     if (done) return;
     done = true;
-    char here[4096];
-    if (getcwd(here, sizeof here) == nullptr || chdir(MAZEWALK_DATA_DIR) != 0 || LoadTrigTables() != 1) {
-        std::fprintf(stderr, "bench_movie: no data set in %s\n", MAZEWALK_DATA_DIR);
-        std::exit(1);
-    }
-    wallScale = 10000;
-    BuildScaleTables();
-    InitDisplay();
-    LoadBitmaps("bitmaps.def");
-    LoadWorldMap("world.map");
-    if (chdir(here) != 0) std::exit(1);
+    StartDefaultViewer("bench_movie");
     for (int i = 0; i < 256; ++i) {
         const auto rgb = pc::DacRegister(i);
         for (int k = 0; k < 3; ++k) palette[i][k] = static_cast<uint8_t>((rgb[k] * 255 + 31) / 63);

@@ -30,6 +30,7 @@
 #include "mazewalk/raycast.h"
 #include "mazewalk/tables.h"
 #include "mazewalk/vga.h"
+#include "bench/default_viewer.h"
 #include "platform/terminal_cells.h"
 #include "platform/video.h"
 
@@ -44,17 +45,7 @@ struct Walk {
 const Walk& TheWalk() {
     static Walk walk;
     if (!walk.screens.empty()) return walk;
-    char here[4096];
-    if (getcwd(here, sizeof here) == nullptr || chdir(MAZEWALK_DATA_DIR) != 0 || LoadTrigTables() != 1) {
-        std::fprintf(stderr, "bench_terminal: no data set in %s\n", MAZEWALK_DATA_DIR);
-        std::exit(1);
-    }
-    wallScale = 10000;
-    BuildScaleTables();
-    InitDisplay();
-    LoadBitmaps("bitmaps.def");
-    LoadWorldMap("world.map");
-    if (chdir(here) != 0) std::exit(1);
+    StartDefaultViewer("bench_terminal");
     playerX = 96;
     playerY = 96;
     playerAngle = 0;

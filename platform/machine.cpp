@@ -1,7 +1,7 @@
-// The stand-in PC's core: settings, the interrupt vector table, the 8259's
-// in-service bit for the keyboard, the keyboard controller's ports, the BIOS
-// keyboard handler and buffer, the timer tick, and the frame boundary that
-// ties them to the display backend.
+// The stand-in PC's core: the interrupt vector table, the 8259's in-service
+// bit for the keyboard, the keyboard controller's ports, the timer tick, the
+// console's kbhit and getch, and the frame boundary that ties them to the
+// display backend.
 //
 // Not emulated: the CPU's interrupt flag, interrupt priorities beyond the
 // keyboard's in-service bit, the BIOS data area, typematic timing (a window
@@ -16,7 +16,8 @@
 // Kept in modules of their own: the settings (settings.cpp), the key script
 // played (playback.cpp) and recorded (recording.cpp), the tick source
 // (tick_source.cpp), the ending signals (signals.cpp), the exit status
-// (ending.cpp) and the clips of the screen (movie.cpp).
+// (ending.cpp), the clips of the screen (movie.cpp) and the BIOS keyboard
+// handler with its buffer (bios_keyboard.cpp).
 
 #include "platform/machine.h"
 
@@ -36,6 +37,7 @@
 #include <unistd.h>
 
 #include "platform/backend.h"
+#include "platform/bios_keyboard.h"
 #include "platform/clock.h"
 #include "platform/conio.h"
 #include "platform/ending.h"
@@ -77,10 +79,7 @@ struct Machine {
     uint32_t acks = 0;
     std::deque<uint8_t> pendingKeys;
 
-    // BIOS keyboard buffer: scan code in the high byte, character in the low.
-    std::deque<uint16_t> biosBuffer;
-    bool biosExtendedPrefix = false;
-    int pendingScan = -1;                // second half of a getch() of 0
+    BiosKeyboard bios;                  // the handler power-on puts on 09h
     uint32_t biosTickCalls = 0;
 
     // Timer.
@@ -242,72 +241,9 @@ void RaiseKeyboard() {
     }
 }
 
-// Characters of the keys whose make codes the BIOS turns into one (no shift
-// state is kept: letters come out lower case).
-char BiosCharacter(uint8_t scan) {
-    static const char kRow1[] = "1234567890-=";      // 02h..0Dh
-    static const char kRow2[] = "qwertyuiop[]";      // 10h..1Bh
-    static const char kRow3[] = "asdfghjkl;'`";      // 1Eh..29h
-    static const char kRow4[] = "\\zxcvbnm,./";      // 2Bh..35h
-    if (scan == 0x01) return 27;
-    if (scan >= 0x02 && scan <= 0x0D) return kRow1[scan - 0x02];
-    if (scan == 0x0E) return 8;
-    if (scan == 0x0F) return 9;
-    if (scan >= 0x10 && scan <= 0x1B) return kRow2[scan - 0x10];
-    if (scan == 0x1C) return 13;
-    if (scan >= 0x1E && scan <= 0x29) return kRow3[scan - 0x1E];
-    if (scan >= 0x2B && scan <= 0x35) return kRow4[scan - 0x2B];
-    if (scan == 0x39) return ' ';
-    return 0;
-}
-
-bool IsModifier(uint8_t scan) {
-    return scan == 0x1D || scan == 0x2A || scan == 0x36 || scan == 0x38 || scan == 0x3A ||
-           scan == 0x45 || scan == 0x46;
-}
-
-void BiosKeyboardHandler() {
-    Machine& m = M();
-    const uint8_t byte = inp(kKeyboardDataPort);
-    const uint8_t control = inp(kSystemControlPort);
-    outp(kSystemControlPort, control | 0x80);
-    outp(kSystemControlPort, control);
-    if (byte == 0xE0) {
-        m.biosExtendedPrefix = true;
-    } else {
-        const bool extended = m.biosExtendedPrefix;
-        m.biosExtendedPrefix = false;
-        if (byte < 0x80 && !IsModifier(byte) && m.biosBuffer.size() < 15) {
-            const char ch = extended ? 0 : BiosCharacter(byte);
-            m.biosBuffer.push_back(
-                static_cast<uint16_t>((byte << 8) | static_cast<uint8_t>(ch)));
-        }
-    }
-    outp(kPicCommandPort, kEndOfInterrupt);
-}
+void BiosKeyboardHandler() { M().bios.Interrupt(); }
 
 void BiosTickHandler() { ++M().biosTickCalls; }
-
-ScreenView CurrentScreen() {
-    static uint8_t palette[256][3];
-    ScreenView view{VideoMode(), 0, 0, nullptr, palette, 256};
-    if (view.mode == kMode13h) {
-        view.width = kMode13hWidth;
-        view.height = kMode13hHeight;
-        view.pixels = VideoMemory();
-        for (int i = 0; i < kDacRegisters; ++i) {
-            const auto rgb = DacRegister(i);
-            for (int k = 0; k < 3; ++k) palette[i][k] = static_cast<uint8_t>((rgb[k] * 255 + 31) / 63);
-        }
-    } else if (view.mode == kMode12h) {
-        view.width = kMode12hWidth;
-        view.height = kMode12hHeight;
-        view.pixels = HighResScreen();
-        view.palette = kEgaColours;
-        view.colours = 16;
-    }
-    return view;
-}
 
 } // namespace
 
@@ -372,7 +308,7 @@ bool OpenDisplay(Machine& m, std::string* error) {
 // has ended it early.
 void TakeHeldPicture(Machine& m) {
     if (!m.poweredOn || !m.program.holdLastPicture || m.backend == nullptr || m.keyArrived) return;
-    const ScreenView now = CurrentScreen();
+    const ScreenView now = CurrentScreenView();
     if (now.pixels == nullptr) return;
     m.heldPixels.assign(now.pixels, now.pixels + static_cast<size_t>(now.width) * now.height);
     for (int i = 0; i < now.colours; ++i)
@@ -398,7 +334,7 @@ bool ShutDown(bool normalEnd) {
             m.backend->Hold(m.held);
         }
         FinishRecording(m, normalEnd, &messages);
-        if (VideoMode() != kTextMode) m.movies.LeavingGraphics(CurrentScreen(), m.frame);
+        if (VideoMode() != kTextMode) m.movies.LeavingGraphics(CurrentScreenView(), m.frame);
         if (!m.movies.Stop()) m.outputFailed = true;
     }
     const bool ok = !m.outputFailed;
@@ -473,9 +409,9 @@ void PowerOn(const ProgramInfo& program) {
 void PowerOff() { ShutDown(true); }
 
 void LeavingGraphicsMode() {
-    if (M().poweredOn) M().movies.LeavingGraphics(CurrentScreen(), M().frame);
+    if (M().poweredOn) M().movies.LeavingGraphics(CurrentScreenView(), M().frame);
     Machine& m = M();
-    if (m.poweredOn && m.backend != nullptr) m.backend->LastScreen(CurrentScreen());
+    if (m.poweredOn && m.backend != nullptr) m.backend->LastScreen(CurrentScreenView());
     TakeHeldPicture(m);
     if (!m.poweredOn || m.settings.screenshotPath.empty()) return;
     std::string message;
@@ -513,7 +449,7 @@ void FrameBoundary() {
         m.pendingKeys.push_back(0x01);
         m.pendingKeys.push_back(0x81);
     }
-    const ScreenView screen = CurrentScreen();
+    const ScreenView screen = CurrentScreenView();
     bool clipToggle = false;
     if (m.backend != nullptr) {
         std::vector<uint8_t> keys;
@@ -638,30 +574,19 @@ int kbhit() {
         NoticeSignal();
         RaiseDueTicks();
     }
-    return m.pendingScan >= 0 || !m.biosBuffer.empty() ? 1 : 0;
+    return m.bios.KeyWaiting() ? 1 : 0;
 }
 
 int getch() {
     Machine& m = M();
-    if (m.pendingScan >= 0) {
-        const int scan = m.pendingScan;
-        m.pendingScan = -1;
-        return scan;
-    }
-    while (m.biosBuffer.empty()) {
+    while (!m.bios.KeyWaiting()) {
         // Nothing more can arrive headless once the script is played out.
         const bool scriptDone = m.script.Done() && m.pendingKeys.empty() &&
                                 !(m.escScheduled && m.frame <= m.escFrame);
         if (m.backend == nullptr && scriptDone) return 0;
         FrameBoundary();
     }
-    const uint16_t key = m.biosBuffer.front();
-    m.biosBuffer.pop_front();
-    if ((key & 0xFF) == 0) {
-        m.pendingScan = key >> 8;
-        return 0;
-    }
-    return key & 0xFF;
+    return m.bios.Read();
 }
 
 } // namespace pc

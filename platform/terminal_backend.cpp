@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/frame_pacer.h"
 #include "platform/terminal_cells.h"
 #include "platform/terminal_keys.h"
 
@@ -54,9 +55,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Keyboard-poll programs draw one row of 480 per poll; paced, as in the
-// window, so that a whole screen takes about three seconds.
-constexpr auto kPollInterval = std::chrono::microseconds(3'000'000 / 480);
 // Unpaced frames and keyboard polls are shown at most this often.
 constexpr auto kPresentInterval = std::chrono::microseconds(1'000'000 / 30);
 // How long the terminal may take to answer the queries (a remote link).
@@ -75,7 +73,7 @@ bool EnvIs(const char* name, const char* a, const char* b) {
 
 class TerminalBackend final : public Backend {
 public:
-    explicit TerminalBackend(const BackendOptions& options) : options_(options) {}
+    explicit TerminalBackend(const BackendOptions& options) : options_(options), pacer_(options.fps, options.keyboardPoll) {}
     ~TerminalBackend() override;
 
     bool Open(std::string* error);
@@ -91,7 +89,6 @@ private:
     void Present(const ScreenView& screen);
     bool FlushPending();
     bool WriteAll(const std::string& bytes, Clock::duration limit);
-    void Pace();
     void HoldOutputAside();
     void ShowHeldOutput();
 
@@ -118,7 +115,7 @@ private:
     bool clear_ = true;
     std::string pending_;                // the rest of a frame the terminal has not taken
 
-    Clock::time_point deadline_{};
+    FramePacer pacer_;
     Clock::time_point lastPresent_{};
 
     // Standard output and error held aside while the terminal is taken.
@@ -390,22 +387,6 @@ void TerminalBackend::Present(const ScreenView& screen) {
     FlushPending();                   // one write; the terminal takes the rest later
 }
 
-void TerminalBackend::Pace() {
-    if (options_.fps <= 0) return;
-    const Clock::duration interval =
-        options_.keyboardPoll
-            ? std::chrono::duration_cast<Clock::duration>(kPollInterval)
-            : std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) / options_.fps;
-    Clock::time_point now = Clock::now();
-    if (deadline_ == Clock::time_point{}) deadline_ = now;
-    if (now < deadline_) {
-        std::this_thread::sleep_until(deadline_);
-        now = Clock::now();
-    }
-    deadline_ += interval;
-    if (deadline_ < now) deadline_ = now;   // fallen behind: carry on from now, no burst
-}
-
 void TerminalBackend::ReadInput(Clock::time_point now, std::vector<uint8_t>* keys) {
     char buffer[4096];
     for (;;) {
@@ -432,7 +413,7 @@ void TerminalBackend::Frame(const ScreenView& screen, std::vector<uint8_t>* keys
             lastPresent_ = now;
         }
     }
-    Pace();
+    pacer_.Wait();
     if (taken_) ReadInput(Clock::now(), keys);
 }
 

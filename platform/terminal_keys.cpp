@@ -247,6 +247,11 @@ size_t TerminalKeys::TokenLength(size_t at) const {
 void TerminalKeys::Feed(std::string_view bytes, Clock::time_point now, std::vector<uint8_t>* out) {
     const bool waitingBefore = !pending_.empty();
     pending_.append(bytes);
+    const size_t taken = TakeTokens(now, out);
+    if (!pending_.empty() && (taken > 0 || !waitingBefore)) pendingSince_ = now;
+}
+
+size_t TerminalKeys::TakeTokens(Clock::time_point now, std::vector<uint8_t>* out) {
     size_t at = 0;
     while (at < pending_.size()) {
         const size_t n = TokenLength(at);
@@ -255,7 +260,7 @@ void TerminalKeys::Feed(std::string_view bytes, Clock::time_point now, std::vect
         at += n;
     }
     pending_.erase(0, at);
-    if (!pending_.empty() && (at > 0 || !waitingBefore)) pendingSince_ = now;
+    return at;
 }
 
 void TerminalKeys::Tick(Clock::time_point now, std::vector<uint8_t>* out) {
@@ -264,14 +269,7 @@ void TerminalKeys::Tick(Clock::time_point now, std::vector<uint8_t>* out) {
         Apply({0x01, false}, releasesReported_ ? Event::kTap : Event::kPress, !releasesReported_,
               now, out);
         pending_.erase(0, 1);
-        size_t at = 0;
-        while (at < pending_.size()) {
-            const size_t n = TokenLength(at);
-            if (n == 0) break;
-            Token(std::string_view(pending_).substr(at, n), now, out);
-            at += n;
-        }
-        pending_.erase(0, at);
+        TakeTokens(now, out);
     }
     for (size_t i = 0; i < held_.size();) {
         const Held& h = held_[i];

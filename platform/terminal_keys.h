@@ -92,6 +92,8 @@ private:
 
     size_t TokenLength(size_t at) const;    // 0: incomplete
     void Token(std::string_view token, Clock::time_point now, std::vector<uint8_t>* out);
+    // Takes every whole token from the front of pending_; returns the bytes taken.
+    size_t TakeTokens(Clock::time_point now, std::vector<uint8_t>* out);
     bool ControlSequence(std::string_view token, Clock::time_point now, std::vector<uint8_t>* out);
     void Legacy(std::string_view token, Clock::time_point now, std::vector<uint8_t>* out);
     void Apply(Key key, Event event, bool synthesized, Clock::time_point now,

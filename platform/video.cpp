@@ -86,25 +86,37 @@ uint8_t* VideoMemory() { return vga.window; }
 
 uint8_t* HighResScreen() { return vga.highRes; }
 
+ScreenView CurrentScreenView() {
+    static uint8_t palette[kDacRegisters][3];
+    ScreenView view{vga.mode, 0, 0, nullptr, palette, kDacRegisters};
+    if (vga.mode == kMode13h) {
+        view.width = kMode13hWidth;
+        view.height = kMode13hHeight;
+        view.pixels = vga.window;
+        for (int i = 0; i < kDacRegisters; ++i)
+            for (int k = 0; k < 3; ++k)
+                palette[i][k] = static_cast<uint8_t>((vga.dac[i][k] * 255 + 31) / 63);
+    } else if (vga.mode == kMode12h) {
+        view.width = kMode12hWidth;
+        view.height = kMode12hHeight;
+        view.pixels = vga.highRes;
+        view.palette = kEgaColours;
+        view.colours = 16;
+    }
+    return view;
+}
+
 bool SaveScreenshot(const char* path, const char** error) {
     // The message outlives the call in plain storage: the screenshot is also
     // written at exit, after the library's own objects may have been destroyed.
     static char message[256];
     std::string why;
-    if (vga.mode == kMode13h) {
-        uint8_t palette[kDacRegisters][3];
-        for (int i = 0; i < kDacRegisters; ++i)
-            for (int k = 0; k < 3; ++k)
-                palette[i][k] = static_cast<uint8_t>((vga.dac[i][k] * 255 + 31) / 63);
-        if (WriteIndexedPng(path, kMode13hWidth, kMode13hHeight, vga.window, palette,
-                            kDacRegisters, &why))
-            return true;
-    } else if (vga.mode == kMode12h) {
-        if (WriteIndexedPng(path, kMode12hWidth, kMode12hHeight, vga.highRes, kEgaColours, 16,
-                            &why))
-            return true;
-    } else {
+    const ScreenView screen = CurrentScreenView();
+    if (screen.pixels == nullptr) {
         why = "the screen is in text mode";
+    } else if (WriteIndexedPng(path, screen.width, screen.height, screen.pixels, screen.palette,
+                               screen.colours, &why)) {
+        return true;
     }
     std::snprintf(message, sizeof message, "%s", why.c_str());
     *error = message;

@@ -2,7 +2,14 @@
 // each other.
 #pragma once
 
+#include "platform/backend.h"
+
 namespace pc {
+
+// The screen as it stands: its mode, size, pixels and 8-bit colours (the
+// DAC's 6-bit components v as (v * 255 + 31) / 63 in mode 13h).  The
+// palette lives until the next call.
+ScreenView CurrentScreenView();
 
 void ResetVideo();
 

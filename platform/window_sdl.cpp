@@ -17,7 +17,8 @@
 // expanded through the palette straight into the window's surface along
 // precomputed nearest-neighbour maps of the picture's rows and columns, and
 // the surface is sent to the display only when the screen or its palette
-// changed since it was last sent (or the window was resized or uncovered).
+// changed since it was last sent (or the window was resized or uncovered):
+// window_surface.h.
 //
 // The window takes two keys for itself: Alt+Enter toggles full screen (on an
 // X server without a window manager, where nobody would act on a request
@@ -43,51 +44,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/frame_pacer.h"
 #include "platform/picture_folder.h"
 #include "platform/png.h"
+#include "platform/window_picture.h"
 #include "platform/window_scancodes.h"
+#include "platform/window_surface.h"
 
 namespace pc {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Mode 13h is shown on a 4:3 picture of this many logical pixels.
-constexpr int kLogical13hWidth = 320;
-constexpr int kLogical13hHeight = 240;
-
-// Keyboard-poll programs draw one row of 480 per poll; paced so that a
-// whole screen takes about three seconds.
-constexpr auto kPollInterval = std::chrono::microseconds(3'000'000 / 480);
 // Unpaced and keyboard-poll programs are presented at most this often.
 constexpr auto kPresentInterval = std::chrono::microseconds(1'000'000 / 60);
-
-struct Rect {
-    int x, y, w, h;
-};
-
-// Where a picture of logical size lw x lh goes in an output of ow x oh.
-Rect PlacePicture(int ow, int oh, int lw, int lh) {
-    int w = 0;
-    int h = 0;
-    if (ow >= lw && oh >= lh) {
-        const int k = std::min(ow / lw, oh / lh);
-        w = lw * k;
-        h = lh * k;
-    } else if (static_cast<int64_t>(ow) * lh <= static_cast<int64_t>(oh) * lw) {
-        w = ow;
-        h = static_cast<int>(static_cast<int64_t>(ow) * lh / lw);
-    } else {
-        h = oh;
-        w = static_cast<int>(static_cast<int64_t>(oh) * lw / lh);
-    }
-    return {(ow - w) / 2, (oh - h) / 2, std::max(w, 1), std::max(h, 1)};
-}
 
 // True when DISPLAY names an X server on this machine (":N", ":N.S",
 // "unix:N") whose socket is there, and SDL_VIDEODRIVER leaves the choice.
@@ -110,7 +86,7 @@ bool EnvSet(const char* name) {
 
 class SdlWindow final : public Backend {
 public:
-    explicit SdlWindow(const BackendOptions& options) : options_(options) {}
+    explicit SdlWindow(const BackendOptions& options) : options_(options), pacer_(options.fps, options.keyboardPoll) {}
     ~SdlWindow() override;
     bool TakeClipToggle() override;
 
@@ -122,11 +98,6 @@ private:
     void Present(const ScreenView& screen);
     bool UpdateSource(const ScreenView& screen);
     bool Accelerated();
-    bool StartSurface(std::string* error);
-    void PresentOnSurface(const ScreenView& screen);
-    bool ScreenUnchanged(const ScreenView& screen) const;
-    bool ChangedArea(const ScreenView& screen, Rect* area) const;
-    void Pace();
     void TakeEvents(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing);
     void TakeKey(const SDL_KeyboardEvent& key, const ScreenView& screen,
                  std::vector<uint8_t>* keys);
@@ -148,26 +119,13 @@ private:
     int enlargedWidth_ = 0;
     int enlargedHeight_ = 0;
 
-    Clock::time_point deadline_{};
+    FramePacer pacer_;
     Clock::time_point lastPresent_{};
     bool presentedOnce_ = false;
     uint8_t presentedMode_ = 0;
 
-    // Without an accelerated renderer: the window's surface, the picture's
-    // place on it, the screen row and column of each of its rows and
-    // columns, and the screen and palette last sent to the display.
-    bool onSurface_ = false;
-    SDL_Surface* staging_ = nullptr;      // 32-bit pixels for a surface of others
-    bool surfaceStale_ = true;            // resized, uncovered, or never drawn
-    int layoutWidth_ = 0, layoutHeight_ = 0, layoutScreenW_ = 0, layoutScreenH_ = 0;
-    uint8_t layoutMode_ = 0;
-    Rect layoutPlace_{0, 0, 0, 0};
-    std::vector<int> rowMap_;
-    std::vector<int> columnMap_;
-    std::vector<uint8_t> shownPixels_;
-    uint8_t shownPalette_[256][3] = {};
-    int shownColours_ = -1;
-    uint8_t shownMode_ = 0xFF;
+    // Without an accelerated renderer: the window's own surface.
+    std::unique_ptr<WindowSurface> surface_;
 
     std::bitset<SDL_NUM_SCANCODES> taken_;   // presses the window kept for itself
 
@@ -177,7 +135,6 @@ private:
 };
 
 SdlWindow::~SdlWindow() {
-    if (staging_ != nullptr) SDL_FreeSurface(staging_);
     if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
     if (source_ != nullptr) SDL_DestroyTexture(source_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -244,7 +201,8 @@ bool SdlWindow::Open(std::string* error) {
     if (renderer_ == nullptr || !Accelerated()) {
         if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
-        return StartSurface(error);
+        surface_ = std::make_unique<WindowSurface>();
+        return surface_->Start(window_, error);
     }
     targetsSupported_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
     SDL_StopTextInput();
@@ -274,169 +232,6 @@ bool SdlWindow::Accelerated() {
     return true;
 }
 
-// Drawing without a renderer: the window's own surface, sent to the display
-// by the video driver (on X, a shared-memory image), not through OpenGL.
-bool SdlWindow::StartSurface(std::string* error) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr) {
-        *error = std::string("cannot draw in the window: ") + SDL_GetError();
-        return false;
-    }
-    onSurface_ = true;
-    SDL_StopTextInput();
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    SDL_UpdateWindowSurface(window_);
-    return true;
-}
-
-bool SdlWindow::ScreenUnchanged(const ScreenView& screen) const {
-    if (screen.mode != shownMode_ || screen.colours != shownColours_) return false;
-    const size_t bytes = static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height);
-    if (screen.pixels == nullptr || bytes == 0) return true;
-    if (shownPixels_.size() != bytes || std::memcmp(shownPixels_.data(), screen.pixels, bytes) != 0)
-        return false;
-    return std::memcmp(shownPalette_, screen.palette,
-                       static_cast<size_t>(screen.colours) * sizeof shownPalette_[0]) == 0;
-}
-
-// The rectangle of the screen that differs from the one last sent, when
-// only pixels changed (same mode, same palette); false when all of it must
-// be drawn again.
-bool SdlWindow::ChangedArea(const ScreenView& screen, Rect* area) const {
-    if (screen.mode != shownMode_ || screen.colours != shownColours_ || screen.pixels == nullptr)
-        return false;
-    const size_t width = static_cast<size_t>(screen.width);
-    if (shownPixels_.size() != width * static_cast<size_t>(screen.height)) return false;
-    if (std::memcmp(shownPalette_, screen.palette,
-                    static_cast<size_t>(screen.colours) * sizeof shownPalette_[0]) != 0)
-        return false;
-    int top = -1, bottom = -1, left = screen.width, right = -1;
-    for (int y = 0; y < screen.height; ++y) {
-        const uint8_t* now = screen.pixels + static_cast<size_t>(y) * width;
-        const uint8_t* was = shownPixels_.data() + static_cast<size_t>(y) * width;
-        if (std::memcmp(now, was, width) == 0) continue;
-        if (top < 0) top = y;
-        bottom = y;
-        int x = 0;
-        while (x < left && now[x] == was[x]) ++x;
-        left = std::min(left, x);
-        x = screen.width - 1;
-        while (x > right && now[x] == was[x]) --x;
-        right = std::max(right, x);
-    }
-    *area = top < 0 ? Rect{0, 0, 0, 0} : Rect{left, top, right - left + 1, bottom - top + 1};
-    return true;
-}
-
-void SdlWindow::PresentOnSurface(const ScreenView& screen) {
-    if (!surfaceStale_ && ScreenUnchanged(screen)) return;
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (surface == nullptr) return;
-    const bool picture = screen.width > 0 && screen.height > 0 && screen.pixels != nullptr;
-    const bool mode13h = screen.mode == 0x13;
-    // A new size of window or screen: a new place and new maps, on black.
-    if (surfaceStale_ || surface->w != layoutWidth_ || surface->h != layoutHeight_ ||
-        screen.width != layoutScreenW_ || screen.height != layoutScreenH_ ||
-        screen.mode != layoutMode_) {
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        layoutWidth_ = surface->w;
-        layoutHeight_ = surface->h;
-        layoutScreenW_ = screen.width;
-        layoutScreenH_ = screen.height;
-        layoutMode_ = screen.mode;
-        if (picture) {
-            const int lw = mode13h ? kLogical13hWidth : screen.width;
-            const int lh = mode13h ? kLogical13hHeight : screen.height;
-            layoutPlace_ = PlacePicture(std::max(surface->w, 1), std::max(surface->h, 1), lw, lh);
-            layoutPlace_.w = std::min(layoutPlace_.w, surface->w - layoutPlace_.x);
-            layoutPlace_.h = std::min(layoutPlace_.h, surface->h - layoutPlace_.y);
-            // Each row and column of the picture shows the screen pixel
-            // under its centre.
-            const Rect& p = layoutPlace_;
-            rowMap_.resize(static_cast<size_t>(std::max(p.h, 0)));
-            for (int y = 0; y < p.h; ++y)
-                rowMap_[static_cast<size_t>(y)] = static_cast<int>(
-                    (2 * static_cast<int64_t>(y) + 1) * screen.height / (2 * static_cast<int64_t>(p.h)));
-            columnMap_.resize(static_cast<size_t>(std::max(p.w, 0)));
-            for (int x = 0; x < p.w; ++x)
-                columnMap_[static_cast<size_t>(x)] = static_cast<int>(
-                    (2 * static_cast<int64_t>(x) + 1) * screen.width / (2 * static_cast<int64_t>(p.w)));
-        } else {
-            layoutPlace_ = {0, 0, 0, 0};
-        }
-    }
-    // Only the part of the picture that shows changed screen pixels is
-    // drawn and sent again, when nothing else changed.
-    const Rect& p = layoutPlace_;
-    int firstRow = 0, endRow = p.h, firstColumn = 0, endColumn = p.w;
-    bool whole = true;
-    Rect area{0, 0, 0, 0};
-    if (!surfaceStale_ && picture && p.w > 0 && p.h > 0 && ChangedArea(screen, &area)) {
-        whole = false;
-        firstRow = static_cast<int>(std::lower_bound(rowMap_.begin(), rowMap_.end(), area.y) - rowMap_.begin());
-        endRow = static_cast<int>(std::lower_bound(rowMap_.begin(), rowMap_.end(), area.y + area.h) - rowMap_.begin());
-        firstColumn = static_cast<int>(std::lower_bound(columnMap_.begin(), columnMap_.end(), area.x) - columnMap_.begin());
-        endColumn = static_cast<int>(std::lower_bound(columnMap_.begin(), columnMap_.end(), area.x + area.w) - columnMap_.begin());
-    }
-    // A surface of other than 32-bit pixels is drawn through a 32-bit one
-    // of the same size, which SDL converts.
-    SDL_Surface* target = surface;
-    if (surface->format->BytesPerPixel != 4) {
-        if (staging_ == nullptr || staging_->w != surface->w || staging_->h != surface->h) {
-            if (staging_ != nullptr) SDL_FreeSurface(staging_);
-            staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
-        }
-        target = staging_;
-    }
-    if (target != nullptr && picture && p.w > 0 && p.h > 0 && firstRow < endRow && firstColumn < endColumn) {
-        // Indices beyond the palette's colours show black.
-        uint32_t colour[256];
-        for (int i = 0; i < 256; ++i) {
-            const uint8_t* c = i < screen.colours ? screen.palette[i] : nullptr;
-            colour[i] = c != nullptr ? SDL_MapRGB(target->format, c[0], c[1], c[2])
-                                     : SDL_MapRGB(target->format, 0, 0, 0);
-        }
-        if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-        const size_t pitch = static_cast<size_t>(target->pitch);
-        uint8_t* base = static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(p.y) * pitch +
-                        static_cast<size_t>(p.x + firstColumn) * 4;
-        const int* columns = columnMap_.data() + firstColumn;
-        const int count = endColumn - firstColumn;
-        int previous = -1;
-        for (int y = firstRow; y < endRow; ++y) {
-            uint32_t* out = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * pitch);
-            const int row = rowMap_[static_cast<size_t>(y)];
-            if (row == previous) {      // the same screen row as the line above
-                std::memcpy(out, base + static_cast<size_t>(y - 1) * pitch, static_cast<size_t>(count) * 4);
-                continue;
-            }
-            previous = row;
-            const uint8_t* in = screen.pixels + static_cast<size_t>(row) * static_cast<size_t>(screen.width);
-            for (int x = 0; x < count; ++x) out[x] = colour[in[columns[x]]];
-        }
-        if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
-        if (target != surface) {
-            SDL_Rect drawn{p.x + firstColumn, p.y + firstRow, endColumn - firstColumn, endRow - firstRow};
-            SDL_Rect to = drawn;
-            SDL_BlitSurface(target, &drawn, surface, &to);
-        }
-    }
-    if (whole) {
-        SDL_UpdateWindowSurface(window_);
-    } else if (firstRow < endRow && firstColumn < endColumn) {
-        const SDL_Rect sent{p.x + firstColumn, p.y + firstRow, endColumn - firstColumn, endRow - firstRow};
-        SDL_UpdateWindowSurfaceRects(window_, &sent, 1);
-    }
-    surfaceStale_ = false;
-    shownMode_ = screen.mode;
-    shownColours_ = screen.colours;
-    const size_t bytes = picture ? static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height) : 0;
-    shownPixels_.assign(screen.pixels, screen.pixels + bytes);
-    if (screen.colours > 0 && screen.colours <= 256)
-        std::memcpy(shownPalette_, screen.palette, static_cast<size_t>(screen.colours) * sizeof shownPalette_[0]);
-}
-
 void SdlWindow::Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) {
     const Clock::time_point now = Clock::now();
     // Paced frames are all shown; unpaced frames and keyboard polls at most
@@ -449,7 +244,7 @@ void SdlWindow::Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool
         presentedOnce_ = true;
         presentedMode_ = screen.mode;
     }
-    Pace();
+    pacer_.Wait();
     TakeEvents(screen, keys, closing);
 }
 
@@ -496,8 +291,8 @@ bool SdlWindow::UpdateSource(const ScreenView& screen) {
 }
 
 void SdlWindow::Present(const ScreenView& screen) {
-    if (onSurface_) {
-        PresentOnSurface(screen);
+    if (surface_ != nullptr) {
+        surface_->Present(screen);
         return;
     }
     SDL_Texture* picture = nullptr;
@@ -540,26 +335,6 @@ void SdlWindow::Present(const ScreenView& screen) {
     SDL_RenderPresent(renderer_);
 }
 
-void SdlWindow::Pace() {
-    Clock::duration interval{};
-    if (options_.fps <= 0) return;
-    if (options_.keyboardPoll) {
-        interval = kPollInterval;
-    } else {
-        interval = std::chrono::duration_cast<Clock::duration>(std::chrono::seconds(1)) /
-                   options_.fps;
-    }
-    Clock::time_point now = Clock::now();
-    if (deadline_ == Clock::time_point{}) deadline_ = now;
-    if (now < deadline_) {
-        std::this_thread::sleep_until(deadline_);
-        now = Clock::now();
-    }
-    deadline_ += interval;
-    // Fallen behind by more than a frame: carry on from now, no burst.
-    if (deadline_ < now) deadline_ = now;
-}
-
 void SdlWindow::TakeEvents(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
@@ -571,7 +346,7 @@ void SdlWindow::TakeEvents(const ScreenView& screen, std::vector<uint8_t>* keys,
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) *closing = true;
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                 event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                surfaceStale_ = true;   // the next frame is sent again
+                if (surface_ != nullptr) surface_->Stale();   // the next frame is sent again
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:

@@ -24,9 +24,9 @@ struct Failure {
 Failure& Wanted() {
     static Failure f = [] {
         Failure w;
-        const char* spec = std::getenv("FAILALLOC");
+        const char* wanted = std::getenv("FAILALLOC");
         unsigned long bytes = 0;
-        if (spec == nullptr || std::sscanf(spec, "%7s %lu %d", w.call, &bytes, &w.nth) != 3)
+        if (wanted == nullptr || std::sscanf(wanted, "%7s %lu %d", w.call, &bytes, &w.nth) != 3)
             w.nth = 0;
         w.bytes = bytes;
         return w;

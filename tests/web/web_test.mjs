@@ -45,7 +45,9 @@ async function open(query, options = {}) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   await page.goto(server.url + 'index.html' + query);
-  await page.waitForFunction(() => window.webRun && webRun.state === 'running', null, { timeout: 30000 });
+  // An unpaced patterngen can be over before the page is first looked at.
+  await page.waitForFunction(() => window.webRun && (webRun.state === 'running' || webRun.state === 'ended'),
+                             null, { timeout: 30000 });
   return { page, context, errors };
 }
 

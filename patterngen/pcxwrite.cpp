@@ -1,7 +1,7 @@
 // Saving the 640x480, 16-colour screen as a four-plane PCX file.  The rows
 // are read from the graphics library a row at a time (getpixelrow) and split
-// into their planes eight pixels at a time.  Every byte goes to pcxFile
-// through one fputc; each is checked, and so is the final flush, so that a
+// into their planes eight pixels at a time, and each row's code is built in a
+// buffer before it goes out.  Every byte goes to pcxFile through one fputc; each is checked, and so is the final flush, so that a
 // full disk is noticed; after a failed write the file is emptied, as every
 // other failure of the program leaves it.
 //
@@ -12,13 +12,16 @@
 
 #include <unistd.h>
 
-#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/graphics.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 std::FILE* pcxFile = nullptr;
 const char* pcxName = "";
@@ -74,26 +77,57 @@ void PutByte(uint8_t b) {
 
 // The four planes of one row of 640 colour indices, plane p in bytes 80p to
 // 80p + 79: the byte of pixels 8i to 8i + 7 holds bit p of each, pixel 8i in
-// the most significant bit (bitMask).  Eight pixels go at a time: the bits p
-// of the eight bytes, one in each byte, are gathered into the top byte by
-// one multiplication, whose partial products never meet.
+// the most significant bit (bitMask).
+//
+// With SSE2, 32 pixels go at a time.  Pixels k and 16 + k share one byte,
+// the first in the low nibble; the bytes are reversed within each group of
+// eight, so that the mask of their sign bits holds the leftmost pixel of a
+// group highest; shifting every byte left by 7 - p (3 - p for the second
+// sixteen) first brings bit p to the sign.  Otherwise eight pixels go at a
+// time: the bits p of the eight bytes, one in each byte, are gathered into
+// the top byte by one multiplication, whose partial products never meet.
 void SplitPlanes(const unsigned char* pixels, uint8_t* planes) {
+    static_assert(kPlanes == 4 && kPlaneBytes % 4 == 0);
+#if defined(__SSE2__)
+    const __m128i nibble = _mm_set1_epi8(0x0F);
+    for (int i = 0; i < kPlaneBytes; i += 4) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 8 * i));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 8 * i + 16));
+        __m128i both = _mm_or_si128(_mm_and_si128(first, nibble), _mm_slli_epi16(_mm_and_si128(second, nibble), 4));
+        both = _mm_or_si128(_mm_slli_epi16(both, 8), _mm_srli_epi16(both, 8));
+        both = _mm_shufflelo_epi16(both, _MM_SHUFFLE(0, 1, 2, 3));
+        both = _mm_shufflehi_epi16(both, _MM_SHUFFLE(0, 1, 2, 3));
+        // A 16-bit shift moves bits across the bytes of a pair, but never
+        // into the top bit of either byte, which is all the mask reads.  The
+        // mask's low byte is the left group's, stored first.
+        const auto store = [&](int p, int half, __m128i moved) {
+            const uint16_t bits = static_cast<uint16_t>(_mm_movemask_epi8(moved));
+            uint8_t* at = planes + p * kPlaneBytes + i + 2 * half;
+            at[0] = static_cast<uint8_t>(bits);
+            at[1] = static_cast<uint8_t>(bits >> 8);
+        };
+        store(0, 0, _mm_slli_epi16(both, 7));
+        store(1, 0, _mm_slli_epi16(both, 6));
+        store(2, 0, _mm_slli_epi16(both, 5));
+        store(3, 0, _mm_slli_epi16(both, 4));
+        store(0, 1, _mm_slli_epi16(both, 3));
+        store(1, 1, _mm_slli_epi16(both, 2));
+        store(2, 1, _mm_slli_epi16(both, 1));
+        store(3, 1, both);
+    }
+#else
     constexpr uint64_t kLowBits = 0x0101010101010101u;
     constexpr uint64_t kGather = 0x8040201008040201u;   // byte k's bit to bit 63 - k
     for (int i = 0; i < kPlaneBytes; ++i) {
         const unsigned char* p = pixels + 8 * i;
         uint64_t eight = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            std::memcpy(&eight, p, sizeof eight);
-        } else {
-            for (int k = 0; k < 8; ++k) eight |= static_cast<uint64_t>(p[k]) << (8 * k);
-        }
-        static_assert(kPlanes == 4);
+        for (int k = 0; k < 8; ++k) eight |= static_cast<uint64_t>(p[k]) << (8 * k);
         planes[i] = static_cast<uint8_t>(((eight & kLowBits) * kGather) >> 56);
         planes[kPlaneBytes + i] = static_cast<uint8_t>((((eight >> 1) & kLowBits) * kGather) >> 56);
         planes[2 * kPlaneBytes + i] = static_cast<uint8_t>((((eight >> 2) & kLowBits) * kGather) >> 56);
         planes[3 * kPlaneBytes + i] = static_cast<uint8_t>((((eight >> 3) & kLowBits) * kGather) >> 56);
     }
+#endif
 }
 
 } // namespace
@@ -117,8 +151,17 @@ void WriteRun(uint8_t value, int count) {
     for (int i = 0; i < n; ++i) PutByte(bytes[i]);
 }
 
+// A row of the picture is encoded into a buffer first and its bytes then go
+// out one fputc each in a plain loop: the run-by-run writes would put an
+// unforeseeable jump (one byte or two) between every run's fputc calls.
 void EncodeRow(const uint8_t* data, uint16_t length) {
-    pcx::EncodeRuns(data, length, [](uint8_t value, int count) { WriteRun(value, count); });
+    if (length > kRowBytes) {
+        pcx::EncodeRuns(data, length, [](uint8_t value, int count) { WriteRun(value, count); });
+        return;
+    }
+    uint8_t code[2 * kRowBytes];
+    const size_t n = pcx::EncodeRunBytes(data, length, code);
+    for (size_t i = 0; i < n; ++i) PutByte(code[i]);
 }
 
 void SaveScreenPcx() {

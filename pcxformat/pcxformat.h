@@ -8,8 +8,14 @@
 // written as 193 and the value.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pcx {
 
@@ -49,35 +55,76 @@ int16_t WindowWidth(const Header& header);
 int16_t WindowHeight(const Header& header);
 
 // The bytes of one run of `count` (1..63) copies of `value`: returns how many
-// of out[0..1] it filled (1 for a lone value below 192, else 2).
+// of out[0..1] it filled (1 for a lone value below 192, else 2).  Both bytes
+// are stored either way, without a branch: a row's runs are short and of
+// unforeseeable length, and a mispredicted jump per run costs more than the
+// run's own bytes.
 inline int RunBytes(uint8_t value, int count, uint8_t out[2]) {
-    if (count == 1 && value < kCountFlag) {
-        out[0] = value;
-        return 1;
+    const unsigned lone = (count == 1) & (value < kCountFlag);
+    // The count byte and the value; for a lone value, the value alone.
+    const unsigned bytes = ((kCountFlag + static_cast<unsigned>(count)) | (value << 8u)) >> (lone << 3);
+    out[0] = static_cast<uint8_t>(bytes);
+    out[1] = static_cast<uint8_t>(bytes >> 8);
+    return 2 - static_cast<int>(lone);
+}
+
+// Bit k of the result is set where data[base + k] starts a new stretch of
+// equal bytes, that is differs from the byte before it; the first byte of the
+// data and bytes at or past `length` give no bit.  Whole blocks of 64 are
+// compared sixteen bytes at a time where the machine has SSE2.
+inline uint64_t StretchStarts(const uint8_t* data, size_t base, size_t length) {
+    uint64_t starts = 0;
+#if defined(__SSE2__)
+    if (base + 64 <= length) {
+        for (size_t k = 0; k < 64; k += 16) {
+            const size_t at = base + k;
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            const __m128i before = at == 0 ? _mm_slli_si128(here, 1)
+                                           : _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at - 1));
+            const unsigned same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(here, before)));
+            starts |= static_cast<uint64_t>(~same & 0xFFFFu) << k;
+        }
+        return base == 0 ? starts & ~uint64_t{1} : starts;
     }
-    out[0] = static_cast<uint8_t>(kCountFlag + count);
-    out[1] = value;
-    return 2;
+#endif
+    const size_t end = length - base < 64 ? length - base : 64;
+    for (size_t k = base == 0 ? 1 : 0; k < end; ++k)
+        starts |= static_cast<uint64_t>(data[base + k] != data[base + k - 1]) << k;
+    return starts;
 }
 
 // Encodes `length` bytes as one sequence of runs: calls writeRun(value,
 // count) for each run, count 1..63.  A run that reaches 63 is emitted and the
 // next byte starts a new one even when it has the same value; the run in
-// progress is emitted at the end.
+// progress is emitted at the end.  Stretches of equal bytes are found from
+// the bits of StretchStarts, so that finding one costs no jump that depends
+// on its length.
 template <class WriteRun>
 void EncodeRuns(const uint8_t* data, size_t length, WriteRun&& writeRun) {
-    // Each stretch of equal bytes is found whole, then cut into runs of 63
-    // and what is left: the same runs as counting byte by byte.
-    size_t i = 0;
-    while (i < length) {
-        const uint8_t value = data[i];
-        size_t end = i + 1;
-        while (end < length && data[end] == value) ++end;
-        size_t left = end - i;
-        for (; left >= static_cast<size_t>(kMaxRun); left -= kMaxRun) writeRun(value, kMaxRun);
-        if (left != 0) writeRun(value, static_cast<int>(left));
-        i = end;
+    if (length == 0) return;
+    size_t start = 0;
+    auto stretch = [&](size_t end) {
+        const uint8_t value = data[start];
+        size_t n = end - start;
+        for (; n > static_cast<size_t>(kMaxRun); n -= kMaxRun) writeRun(value, kMaxRun);
+        writeRun(value, static_cast<int>(n));
+        start = end;
+    };
+    for (size_t base = 0; base < length; base += 64) {
+        for (uint64_t starts = StretchStarts(data, base, length); starts != 0; starts &= starts - 1)
+            stretch(base + static_cast<unsigned>(std::countr_zero(starts)));
     }
+    stretch(length);
+}
+
+// The same code as bytes: stores the encoding of `length` bytes in out, which
+// has room for 2 * length bytes, and returns how many it stored.
+inline size_t EncodeRunBytes(const uint8_t* data, size_t length, uint8_t* out) {
+    uint8_t* at = out;
+    EncodeRuns(data, length, [&at](uint8_t value, int count) {
+        at += static_cast<unsigned>(RunBytes(value, count, at));
+    });
+    return static_cast<size_t>(at - out);
 }
 
 // Decodes exactly `size` pixels into out.  nextByte() gives the file's next

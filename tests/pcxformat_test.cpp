@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "pcxformat/pcxformat.h"
@@ -12,6 +14,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// The code of `data` through the run callback; the byte form must give the
+// same bytes.
 Bytes Encode(const Bytes& data) {
     Bytes out;
     pcx::EncodeRuns(data.data(), data.size(), [&out](uint8_t value, int count) {
@@ -21,6 +25,9 @@ Bytes Encode(const Bytes& data) {
         const int n = pcx::RunBytes(value, count, run);
         out.insert(out.end(), run, run + n);
     });
+    Bytes direct(2 * data.size());
+    direct.resize(pcx::EncodeRunBytes(data.data(), data.size(), direct.data()));
+    EXPECT_EQ(direct, out) << "byte form of " << data.size() << " bytes";
     return out;
 }
 
@@ -105,6 +112,41 @@ TEST(PcxRunLength, DecodeUndoesEncodeOnMixedData) {
     Bytes out(data.size());
     pcx::DecodeRuns(out.data(), out.size(), [&] { return encoded.at(at++); });
     EXPECT_EQ(at, encoded.size());
+}
+
+// Stretches are found 64 bytes at a time, sixteen at a time inside a block:
+// every length from 0 to 200, over runs of 1 to 20 bytes with a new value at
+// each lane edge, ends the data at every place in a block, and one long
+// stretch crosses edges where nothing changes.  Each run must be as
+// long as it can be: cut only at 63 or where the value changes.
+TEST(PcxRunLength, RunsAreLongestAtEveryBoundary) {
+    std::mt19937 random(777);
+    Bytes pool;
+    while (pool.size() < 200) {
+        const uint8_t value = static_cast<uint8_t>(random() & 0xFF);
+        pool.insert(pool.end(), 1 + random() % 20, value);
+    }
+    pool.resize(200);
+    for (size_t k = 16; k < pool.size(); k += 16) {   // a new value at every lane edge
+        if (pool[k] == pool[k - 1]) pool[k] = static_cast<uint8_t>(pool[k] ^ 0x55);
+    }
+    std::fill(pool.begin() + 100, pool.begin() + 170, uint8_t{9});   // one stretch over edges, past 63
+    for (size_t length = 0; length <= 200; ++length) {
+        const Bytes data(pool.begin(), pool.begin() + static_cast<long>(length));
+        std::vector<std::pair<uint8_t, int>> runs;
+        pcx::EncodeRuns(data.data(), data.size(), [&runs](uint8_t v, int n) { runs.emplace_back(v, n); });
+        size_t at = 0;
+        for (size_t r = 0; r < runs.size(); ++r) {
+            for (int k = 0; k < runs[r].second; ++k) {
+                ASSERT_EQ(data.at(at++), runs[r].first) << length;
+            }
+            if (r + 1 < runs.size() && runs[r].second < pcx::kMaxRun) {
+                ASSERT_NE(runs[r + 1].first, runs[r].first) << "run cut short, length " << length << " at " << at;
+            }
+        }
+        ASSERT_EQ(at, length);
+        Encode(data);   // the byte form agrees
+    }
 }
 
 TEST(PcxHeader, FieldsAtTheirOffsetsLittleEndian) {

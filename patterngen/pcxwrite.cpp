@@ -1,9 +1,10 @@
 // Saving the 640x480, 16-colour screen as a four-plane PCX file.  The rows
 // are read from the graphics library a row at a time (getpixelrow) and split
-// into their planes eight pixels at a time, and each row's code is built in a
-// buffer before it goes out.  Every byte goes to pcxFile through one fputc; each is checked, and so is the final flush, so that a
-// full disk is noticed; after a failed write the file is emptied, as every
-// other failure of the program leaves it.
+// into their planes 32 pixels at a time; each row's code is built in a buffer
+// before it goes out.  Every byte goes to pcxFile through one fputc; each is
+// checked, and so is the final flush, so that a full disk is noticed; after a
+// failed write the file is emptied, as every other failure of the program
+// leaves it.
 //
 // Not done here: closing the stream (the program's exit does), any palette
 // trailer, pictures of other sizes.

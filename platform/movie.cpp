@@ -15,7 +15,6 @@
 #include "platform/movie.h"
 
 #include <fcntl.h>
-#include <gif_lib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +26,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/gif_api.h"
 #include "platform/outfile.h"
 #include "platform/printable.h"
 #include "platform/picture_folder.h"
@@ -86,6 +86,7 @@ int64_t MoviePace::At(uint32_t boundary) const {
 struct GifClip::State {
     std::string path, label;
     OutputFile out;
+    const GifApi* api = nullptr;    // giflib, once the file is opened
     GifFileType* gif = nullptr;
     bool failed = false;
     uint64_t bytes = 0;
@@ -149,7 +150,7 @@ void GifClip::State::Fail(const std::string& why) {
 // What went wrong with the last giflib call: the file's first write error,
 // or giflib's own.
 std::string GifClip::State::Failure() {
-    const char* text = gif != nullptr ? GifErrorString(gif->Error) : nullptr;
+    const char* text = gif != nullptr ? api->errorString(gif->Error) : nullptr;
     out.Fail(std::string("cannot write the file: ") + (text != nullptr ? text : "giflib failed"));
     std::string why;
     out.Commit(&why);   // fails, with the first error; the temporary file goes
@@ -159,7 +160,7 @@ std::string GifClip::State::Failure() {
 void GifClip::State::Close() {
     if (gif != nullptr) {
         int error = 0;
-        EGifCloseFile(gif, &error);
+        api->closeFile(gif, &error);
         gif = nullptr;
     }
     out.Abandon();
@@ -167,17 +168,22 @@ void GifClip::State::Close() {
 
 bool GifClip::State::Open() {
     std::string why;
+    api = LoadGifApi(&why);
+    if (api == nullptr) {
+        Fail(why);
+        return false;
+    }
     if (!out.Open(path, &why)) {
         Fail(why);
         return false;
     }
     int error = 0;
-    gif = EGifOpen(this, WriteOut, &error);
+    gif = api->open(this, WriteOut, &error);
     if (gif == nullptr) {
-        Fail(std::string("cannot write the file: ") + GifErrorString(error));
+        Fail(std::string("cannot write the file: ") + api->errorString(error));
         return false;
     }
-    EGifSetGifVersion(gif, true);
+    api->setGifVersion(gif, true);
     return true;
 }
 
@@ -187,23 +193,23 @@ bool GifClip::State::WriteHeader() {
         const uint8_t* c = i < colours ? pendingPalette[i] : pendingPalette[0];
         entries[i] = {c[0], c[1], c[2]};
     }
-    ColorMapObject* map = GifMakeMapObject(tableSize, entries);
+    ColorMapObject* map = api->makeMapObject(tableSize, entries);
     if (map == nullptr) {
         Fail("cannot write the file: out of memory");
         return false;
     }
-    const bool ok = EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
-    GifFreeMapObject(map);
+    const bool ok = api->putScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
+    api->freeMapObject(map);
     if (!ok) {
         Fail(Failure());
         return false;
     }
     // Loop for ever (the application extension that players read for it).
     static const GifByteType kLoop[3] = {1, 0, 0};
-    if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
-        EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") != GIF_OK ||
-        EGifPutExtensionBlock(gif, 3, kLoop) != GIF_OK ||
-        EGifPutExtensionTrailer(gif) != GIF_OK) {
+    if (api->putExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
+        api->putExtensionBlock(gif, 11, "NETSCAPE2.0") != GIF_OK ||
+        api->putExtensionBlock(gif, 3, kLoop) != GIF_OK ||
+        api->putExtensionTrailer(gif) != GIF_OK) {
         Fail(Failure());
         return false;
     }
@@ -260,11 +266,11 @@ bool GifClip::State::WriteFrame(int64_t delay) {
     control.DelayTime = static_cast<int>(std::min<int64_t>(delay, 65535));
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
-    EGifGCBToExtension(&control, extension);
+    api->gcbToExtension(&control, extension);
     // Introducer, label, size, flags, then the delay.
     lastDelayAt = bytes + 4;
     lastDelay = control.DelayTime;
-    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK) {
+    if (api->putExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK) {
         Fail(Failure());
         return false;
     }
@@ -275,7 +281,7 @@ bool GifClip::State::WriteFrame(int64_t delay) {
             const uint8_t* c = i < colours ? pendingPalette[i] : pendingPalette[0];
             entries[i] = {c[0], c[1], c[2]};
         }
-        local = GifMakeMapObject(tableSize, entries);
+        local = api->makeMapObject(tableSize, entries);
         if (local == nullptr) {
             Fail("cannot write the file: out of memory");
             return false;
@@ -284,12 +290,12 @@ bool GifClip::State::WriteFrame(int64_t delay) {
     if (local == nullptr && gif->Image.ColorMap != nullptr) {
         // giflib 5.2.1 forgets, without freeing it, the copy it keeps of the
         // last frame's local table when the next frame has none.
-        GifFreeMapObject(gif->Image.ColorMap);
+        api->freeMapObject(gif->Image.ColorMap);
         gif->Image.ColorMap = nullptr;
     }
     const int w = right - left;
-    const bool described = EGifPutImageDesc(gif, left, top, w, bottom - top, false, local) == GIF_OK;
-    if (local != nullptr) GifFreeMapObject(local);
+    const bool described = api->putImageDesc(gif, left, top, w, bottom - top, false, local) == GIF_OK;
+    if (local != nullptr) api->freeMapObject(local);
     if (!described) {
         Fail(Failure());
         return false;
@@ -298,7 +304,7 @@ bool GifClip::State::WriteFrame(int64_t delay) {
     for (int y = top; y < bottom; ++y) {
         const uint8_t* from = pending.data() + static_cast<size_t>(y) * width + left;
         std::memcpy(row.data(), from, row.size());
-        if (EGifPutLine(gif, row.data(), w) != GIF_OK) {
+        if (api->putLine(gif, row.data(), w) != GIF_OK) {
             Fail(Failure());
             return false;
         }
@@ -413,8 +419,8 @@ GifClip::End GifClip::Finish(int64_t endNs) {
     int error = 0;
     GifFileType* gif = s.gif;
     s.gif = nullptr;   // freed by the close (which writes the trailer), whatever it returns
-    if (EGifCloseFile(gif, &error) != GIF_OK) {
-        const char* text = GifErrorString(error);
+    if (s.api->closeFile(gif, &error) != GIF_OK) {
+        const char* text = s.api->errorString(error);
         s.out.Fail(std::string("cannot write the file: ") + (text != nullptr ? text : "giflib failed"));
     }
     std::string why;
@@ -526,6 +532,10 @@ bool Movies::Start(const std::string& path, const std::string& programName, std:
         return false;
     }
     s.askedLabel = "MAZEWALK_MOVIE=" + Printable(path);
+    if (LoadGifApi(&why) == nullptr) {
+        *error = s.askedLabel + ": " + why;
+        return false;
+    }
     s.asked = std::make_unique<GifClip>(path, s.askedLabel);
     return true;
 }

@@ -426,3 +426,11 @@ std::unique_ptr<Backend> OpenTerminalBackend(const BackendOptions& options, std:
 }
 
 } // namespace pc
+
+// The module's one entry, which the machine finds with dlsym
+// (platform/terminal_load.cpp): a terminal display the caller owns, or
+// nullptr.
+extern "C" [[gnu::visibility("default")]] pc::Backend* MazewalkOpenTerminal(
+    const pc::BackendOptions& options, std::string* error) {
+    return pc::OpenTerminalBackend(options, error).release();
+}

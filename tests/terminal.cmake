@@ -1,13 +1,13 @@
 # The terminal display: its keyboard parser and its cells in-process, and
 # runs of mazewalk in tmux checked against headless runs.
 if(MAZEWALK_HAS_TERMINAL)
-  mazewalk_test(terminal_keys_test SOURCES terminal_keys_test.cpp LIBS platform)
+  mazewalk_test(terminal_keys_test SOURCES terminal_keys_test.cpp LIBS platform_terminal)
 endif()
 
 # mazewalk in tmux.
 if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
   mazewalk_test(terminal_tmux_test SOURCES terminal_tmux_test.cpp
-                LIBS platform terminal_capture)
+                LIBS platform platform_terminal terminal_capture)
   target_compile_definitions(terminal_tmux_test PRIVATE
     PLATFORM_PROBE="$<TARGET_FILE:platform_probe>")
   add_dependencies(terminal_tmux_test platform_probe)

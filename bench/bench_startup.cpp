@@ -1,7 +1,8 @@
 // What a user waits for before anything happens: a 1-frame headless run of
-// mazewalk (started, files loaded, one frame drawn, the report printed),
-// and copybench's start, each beside a floor run in the same loop: a
-// trivial program reading the same files (bench/startup_floor.cpp).  Each
+// mazewalk (started, files loaded, one frame drawn, the report printed)
+// beside a floor run in the same loop: a trivial program reading the same
+// files (bench/startup_floor.cpp).  (What copybench loads at its start is
+// held to the same libraries by tests/modules_test.cpp.)  Each
 // iteration starts the program and then the floor with posix_spawn from the
 // data directory, standard output to /dev/null, and waits for each.
 // Counters: run_ms, floor_ms, ratio = run_ms / floor_ms.

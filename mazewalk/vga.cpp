@@ -76,13 +76,11 @@ void BlitToScreen(const uint8_t* image, int16_t x, int16_t y, int16_t w, int16_t
     if (image == nullptr) {
         return;
     }
-    const int words = w / 2;
+    // Each row is w / 2 16-bit words, copied as one block: the same bytes as
+    // word after word (a picture never lies in video memory).
+    const size_t rowBytes = static_cast<size_t>(w / 2) * 2;
     for (int row = 0; row < h; ++row) {
-        for (int i = 0; i < words; ++i) {
-            uint16_t word;
-            std::memcpy(&word, image + 2 * i, 2);
-            std::memcpy(dst + 2 * i, &word, 2);
-        }
+        std::memcpy(dst, image, rowBytes);
         image += w;
         dst += kScreenStride;
     }

@@ -69,24 +69,10 @@ double CpuNow() {
     return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
-// Chafa's conversion alone, configured as the display configures it.
+// Chafa's conversion alone, configured as the display configures it (cells
+// of the display's default 8x16 pixels).
 ChafaCanvas* FloorCanvas(int cols, int rows, pc::CellColours colours) {
-    ChafaCanvasConfig* config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, cols, rows);
-    chafa_canvas_config_set_canvas_mode(config, colours == pc::CellColours::kTrueColour
-                                                    ? CHAFA_CANVAS_MODE_TRUECOLOR
-                                                    : CHAFA_CANVAS_MODE_INDEXED_240);
-    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE); chafa_canvas_config_set_work_factor(config, 0.0);
-    ChafaSymbolMap* symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
-                                                                       CHAFA_SYMBOL_TAG_SPACE));
-    chafa_symbol_map_remove_by_tags(symbols, CHAFA_SYMBOL_TAG_BAD);
-    chafa_canvas_config_set_symbol_map(config, symbols);
-    chafa_symbol_map_unref(symbols);
-    ChafaCanvas* canvas = chafa_canvas_new(config);
-    chafa_canvas_config_unref(config);
-    return canvas;
+    return static_cast<ChafaCanvas*>(pc::NewCellConverter(cols, rows, colours, pc::PictureProtocol::kSymbols, 8, 16));
 }
 
 size_t Utf8Bytes(uint32_t ch) { return ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4; }

@@ -1,5 +1,3 @@
 mazewalk_bench(bench_frame SOURCES bench_frame.cpp LIBS mazewalk_core)
 target_compile_definitions(bench_frame PRIVATE MAZEWALK_DATA_DIR="${MAZEWALK_DATA_DIR}")
-if(TARGET data_tables)
-  add_dependencies(bench_frame data_tables)
-endif()
+mazewalk_needs(bench_frame data_tables)

@@ -1,7 +1,3 @@
 mazewalk_bench(bench_movie SOURCES bench_movie.cpp LIBS mazewalk_core)
 target_compile_definitions(bench_movie PRIVATE MAZEWALK_DATA_DIR="${MAZEWALK_DATA_DIR}")
-foreach(target data_set data_tables)
-  if(TARGET ${target})
-    add_dependencies(bench_movie ${target})
-  endif()
-endforeach()
+mazewalk_needs(bench_movie data_set data_tables)

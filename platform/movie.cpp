@@ -14,7 +14,6 @@
 
 #include "platform/movie.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -480,26 +479,20 @@ void Movies::State::StartKeyed() {
         std::fprintf(stderr, "%s: clip: %s\n", prefix.c_str(), Printable(why).c_str());
         return;
     }
-    for (int n = 1; n <= 9999; ++n) {
-        char number[8];
-        std::snprintf(number, sizeof number, "%04d", n);
-        const std::string path = folder + "/" + prefix + number + ".gif";
-        // Claim the name first, so that no file is ever overwritten.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            std::fprintf(stderr, "%s: clip %s: %s\n", prefix.c_str(), Printable(path).c_str(),
-                         std::strerror(errno));
-            return;
-        }
-        ::close(fd);
-        keyedPath = path;
-        keyed = std::make_unique<GifClip>(path, prefix + ": " + Printable(path));
-        std::fprintf(stderr, "%s: recording a clip into %s\n", prefix.c_str(), Printable(path).c_str());
+    const NumberedFile file = ClaimNumberedFile(folder, prefix, ".gif");
+    if (file.error != 0) {
+        std::fprintf(stderr, "%s: clip %s: %s\n", prefix.c_str(), Printable(file.path).c_str(),
+                     std::strerror(file.error));
         return;
     }
-    std::fprintf(stderr, "%s: clip: %s/%s0001.gif to %s9999.gif all exist\n", prefix.c_str(),
-                 Printable(folder).c_str(), prefix.c_str(), prefix.c_str());
+    if (file.path.empty()) {
+        std::fprintf(stderr, "%s: clip: %s/%s0001.gif to %s9999.gif all exist\n", prefix.c_str(),
+                     Printable(folder).c_str(), prefix.c_str(), prefix.c_str());
+        return;
+    }
+    keyedPath = file.path;
+    keyed = std::make_unique<GifClip>(file.path, prefix + ": " + Printable(file.path));
+    std::fprintf(stderr, "%s: recording a clip into %s\n", prefix.c_str(), Printable(file.path).c_str());
 }
 
 void Movies::State::EndKeyed(int64_t endNs) {

@@ -2,7 +2,9 @@
 
 #include "platform/picture_folder.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -79,6 +81,24 @@ bool MakeFolders(const std::string& path, std::string* error) {
         return false;
     }
     return true;
+}
+
+NumberedFile ClaimNumberedFile(const std::string& folder, const std::string& prefix,
+                               const std::string& extension) {
+    for (int n = 1; n <= 9999; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%04d", n);
+        const std::string path = folder + "/" + prefix + number + extension;
+        // The name is claimed by creating it: an existing file is never taken.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return {path, errno};
+        }
+        ::close(fd);
+        return {path, 0};
+    }
+    return {};
 }
 
 } // namespace pc

@@ -21,4 +21,16 @@ std::string ScreenshotFolder();
 // set when it cannot.
 bool MakeFolders(const std::string& path, std::string* error);
 
+// A numbered file of its own in `folder`: the first of <prefix>0001<extension>
+// to <prefix>9999<extension> that does not exist yet, created empty (so
+// that no file is ever overwritten).  `error` is 0 and `path` the file's;
+// or `error` an errno from creating `path`; or `error` 0 and `path` empty
+// when all 9999 exist.
+struct NumberedFile {
+    std::string path;
+    int error = 0;
+};
+NumberedFile ClaimNumberedFile(const std::string& folder, const std::string& prefix,
+                               const std::string& extension);
+
 } // namespace pc

@@ -38,6 +38,37 @@ int BandSourceRow(int cellRow, int rows, int height) {
 
 CellCanvas::CellCanvas() = default;
 
+void* NewCellConverter(int cols, int rows, CellColours colours, PictureProtocol protocol, int cellWidth,
+                       int cellHeight) {
+    ChafaCanvasConfig* config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, cols, rows);
+    chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
+    chafa_canvas_config_set_canvas_mode(config, colours == CellColours::kTrueColour
+                                                    ? CHAFA_CANVAS_MODE_TRUECOLOR
+                                                    : CHAFA_CANVAS_MODE_INDEXED_240);
+    // The picture's own colours, unenhanced.
+    chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
+    chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
+    if (protocol == PictureProtocol::kSymbols) {
+        // Block elements only: every terminal font has them, they tile
+        // without gaps, and a capture of the cells can be drawn back.
+        ChafaSymbolMap* map = chafa_symbol_map_new();
+        chafa_symbol_map_add_by_tags(map, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
+                                                                       CHAFA_SYMBOL_TAG_SPACE));
+        chafa_symbol_map_remove_by_tags(map, CHAFA_SYMBOL_TAG_BAD);
+        chafa_canvas_config_set_symbol_map(config, map);
+        chafa_symbol_map_unref(map);
+        chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
+    } else {
+        chafa_canvas_config_set_pixel_mode(config, protocol == PictureProtocol::kSixel
+                                                       ? CHAFA_PIXEL_MODE_SIXELS
+                                                       : CHAFA_PIXEL_MODE_KITTY);
+    }
+    ChafaCanvas* canvas = chafa_canvas_new(config);
+    chafa_canvas_config_unref(config);
+    return canvas;
+}
+
 CellCanvas::~CellCanvas() { Release(); }
 
 void CellCanvas::Release() {
@@ -72,32 +103,8 @@ void CellCanvas::Configure(int cols, int rows, CellColours colours, PictureProto
     const bool symbols = protocol == PictureProtocol::kSymbols;
     const int bandRows = symbols ? kBandRows : rows;
     for (int r0 = 0; r0 < rows; r0 += bandRows) {
-        ChafaCanvasConfig* config = chafa_canvas_config_new();
-        chafa_canvas_config_set_geometry(config, cols, std::min(bandRows, rows - r0));
-        chafa_canvas_config_set_cell_geometry(config, cellWidth, cellHeight);
-        chafa_canvas_config_set_canvas_mode(config, colours == CellColours::kTrueColour
-                                                        ? CHAFA_CANVAS_MODE_TRUECOLOR
-                                                        : CHAFA_CANVAS_MODE_INDEXED_240);
-        // The picture's own colours, unenhanced.
-        chafa_canvas_config_set_preprocessing_enabled(config, FALSE);
-        chafa_canvas_config_set_dither_mode(config, CHAFA_DITHER_MODE_NONE);
-        if (symbols) {
-            // Block elements only: every terminal font has them, they tile
-            // without gaps, and a capture of the cells can be drawn back.
-            ChafaSymbolMap* map = chafa_symbol_map_new();
-            chafa_symbol_map_add_by_tags(map, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK |
-                                                                           CHAFA_SYMBOL_TAG_SPACE));
-            chafa_symbol_map_remove_by_tags(map, CHAFA_SYMBOL_TAG_BAD);
-            chafa_canvas_config_set_symbol_map(config, map);
-            chafa_symbol_map_unref(map);
-            chafa_canvas_config_set_pixel_mode(config, CHAFA_PIXEL_MODE_SYMBOLS);
-        } else {
-            chafa_canvas_config_set_pixel_mode(config, protocol == PictureProtocol::kSixel
-                                                           ? CHAFA_PIXEL_MODE_SIXELS
-                                                           : CHAFA_PIXEL_MODE_KITTY);
-        }
-        bands_.push_back(chafa_canvas_new(config));
-        chafa_canvas_config_unref(config);
+        bands_.push_back(NewCellConverter(cols, std::min(bandRows, rows - r0), colours, protocol,
+                                          cellWidth, cellHeight));
     }
     if (!symbols) termInfo_ = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
     cells_.assign(static_cast<size_t>(cols) * static_cast<size_t>(rows), TerminalCell{});

@@ -51,6 +51,13 @@ constexpr int kBandRows = 10;
 // drawn from a screen `height` pixels high.
 int BandSourceRow(int cellRow, int rows, int height);
 
+// A Chafa canvas (a ChafaCanvas*, released with chafa_canvas_unref) that
+// converts a picture into cols x rows cells as the display does: the
+// picture's own colours unenhanced, block symbols only (or the graphics
+// protocol's pixels, for cells of cellWidth x cellHeight pixels).
+void* NewCellConverter(int cols, int rows, CellColours colours, PictureProtocol protocol, int cellWidth,
+                       int cellHeight);
+
 class CellCanvas {
 public:
     CellCanvas();

@@ -34,7 +34,6 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_syswm.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -449,31 +448,24 @@ void SdlWindow::SaveNumberedScreenshot(const ScreenView& screen) {
         std::fprintf(stderr, "%s: screenshot: %s\n", prefix.c_str(), made.c_str());
         return;
     }
-    for (int n = 1; n <= 9999; ++n) {
-        char number[8];
-        std::snprintf(number, sizeof number, "%04d", n);
-        const std::string path = folder + "/" + prefix + number + ".png";
-        // Claim the name first, so that no file is ever overwritten.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            std::fprintf(stderr, "%s: screenshot %s: %s\n", prefix.c_str(), path.c_str(),
-                         std::strerror(errno));
-            return;
-        }
-        ::close(fd);
-        std::string why;
-        if (WriteIndexedPng(path, screen.width, screen.height, screen.pixels, screen.palette,
-                            screen.colours, &why)) {
-            std::fprintf(stderr, "%s: screenshot saved as %s\n", prefix.c_str(), path.c_str());
-        } else {
-            std::fprintf(stderr, "%s: screenshot %s: %s\n", prefix.c_str(), path.c_str(),
-                         why.c_str());
-        }
+    const NumberedFile file = ClaimNumberedFile(folder, prefix, ".png");
+    if (file.error != 0) {
+        std::fprintf(stderr, "%s: screenshot %s: %s\n", prefix.c_str(), file.path.c_str(),
+                     std::strerror(file.error));
         return;
     }
-    std::fprintf(stderr, "%s: screenshot: %s/%s0001.png to %s9999.png all exist\n", prefix.c_str(),
-                 folder.c_str(), prefix.c_str(), prefix.c_str());
+    if (file.path.empty()) {
+        std::fprintf(stderr, "%s: screenshot: %s/%s0001.png to %s9999.png all exist\n", prefix.c_str(),
+                     folder.c_str(), prefix.c_str(), prefix.c_str());
+        return;
+    }
+    std::string why;
+    if (WriteIndexedPng(file.path, screen.width, screen.height, screen.pixels, screen.palette,
+                        screen.colours, &why)) {
+        std::fprintf(stderr, "%s: screenshot saved as %s\n", prefix.c_str(), file.path.c_str());
+    } else {
+        std::fprintf(stderr, "%s: screenshot %s: %s\n", prefix.c_str(), file.path.c_str(), why.c_str());
+    }
 }
 
 void SdlWindow::Hold(const ScreenView& screen) {

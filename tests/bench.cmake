@@ -1,5 +1,3 @@
 # What the benchmarks rely on: their places lie in open cells of the maps.
 mazewalk_test(bench_places_test SOURCES bench_places_test.cpp)
-if(TARGET data_set)
-  add_dependencies(bench_places_test data_set)
-endif()
+mazewalk_needs(bench_places_test data_set)

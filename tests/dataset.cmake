@@ -11,7 +11,5 @@ if(TARGET mazewalk)
     SOURCES dataset_viewer_test.cpp
     LIBS dataset_core)
   add_dependencies(test_dataset_viewer mazewalk data_set)
-  if(TARGET data_tables)
-    add_dependencies(test_dataset_viewer data_tables)
-  endif()
+  mazewalk_needs(test_dataset_viewer data_tables)
 endif()

@@ -2,6 +2,4 @@ mazewalk_test(test_mazewalk_run
   SOURCES mazewalk_run_test.cpp
   LIBS pcxformat)
 add_dependencies(test_mazewalk_run mazewalk)
-if(TARGET data_tables)
-  add_dependencies(test_mazewalk_run data_tables)
-endif()
+mazewalk_needs(test_mazewalk_run data_tables)

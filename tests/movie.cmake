@@ -9,8 +9,4 @@ target_compile_definitions(test_movie PRIVATE
   GIF_FRAMES="${CMAKE_CURRENT_SOURCE_DIR}/gif_frames.py")
 # The probe is defined in platform.cmake, read after this file.
 add_dependencies(test_movie platform_probe)
-foreach(target mazewalk patterngen data_set data_tables)
-  if(TARGET ${target})
-    add_dependencies(test_movie ${target})
-  endif()
-endforeach()
+mazewalk_needs(test_movie mazewalk patterngen data_set data_tables)

@@ -4,9 +4,7 @@
 # check.
 mazewalk_test(test_mazewalk_readerrors SOURCES mazewalk_readerror_test.cpp LIBS pcxformat)
 add_dependencies(test_mazewalk_readerrors mazewalk)
-if(TARGET data_tables)
-  add_dependencies(test_mazewalk_readerrors data_tables)
-endif()
+mazewalk_needs(test_mazewalk_readerrors data_tables)
 
 mazewalk_test(test_patterngen_writefail SOURCES patterngen_writefail_test.cpp)
 add_dependencies(test_patterngen_writefail patterngen)
@@ -18,9 +16,7 @@ target_link_libraries(mazewalk_failalloc PRIVATE mazewalk_core)
 target_link_options(mazewalk_failalloc PRIVATE -Wl,--wrap=malloc,--wrap=calloc)
 mazewalk_test(test_mazewalk_failalloc SOURCES mazewalk_failalloc_test.cpp LIBS pcxformat)
 add_dependencies(test_mazewalk_failalloc mazewalk_failalloc)
-if(TARGET data_tables)
-  add_dependencies(test_mazewalk_failalloc data_tables)
-endif()
+mazewalk_needs(test_mazewalk_failalloc data_tables)
 target_compile_definitions(test_mazewalk_failalloc PRIVATE
   MAZEWALK_FAILALLOC="$<TARGET_FILE:mazewalk_failalloc>")
 
@@ -28,11 +24,6 @@ target_compile_definitions(test_mazewalk_failalloc PRIVATE
 # wrapped with the position check.
 mazewalk_test(test_soak SOURCES soak_test.cpp walk_support.cpp LIBS mazewalk_core)
 target_link_options(test_soak PRIVATE -Wl,--wrap=_Z10RenderViewv)
-if(TARGET data_set)
-  add_dependencies(test_soak data_set)
-endif()
-if(TARGET data_tables)
-  add_dependencies(test_soak data_tables)
-endif()
+mazewalk_needs(test_soak data_set data_tables)
 
 mazewalk_test(test_fatal_exit SOURCES fatal_exit_test.cpp LIBS mazewalk_core)

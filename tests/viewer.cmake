@@ -1,6 +1,4 @@
 mazewalk_test(test_viewer
   SOURCES viewer_control_test.cpp viewer_draw_test.cpp
   LIBS mazewalk_core)
-if(TARGET data_tables)
-  add_dependencies(test_viewer data_tables)
-endif()
+mazewalk_needs(test_viewer data_tables)

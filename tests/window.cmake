@@ -23,11 +23,7 @@ if(MAZEWALK_HAS_WINDOW)
       WINDOW_PROBE="$<TARGET_FILE:window_probe>"
       PLATFORM_PROBE="$<TARGET_FILE:platform_probe>")
     add_dependencies(window_x11_test window_probe platform_probe)
-    foreach(target mazewalk patterngen data_set data_tables)
-      if(TARGET ${target})
-        add_dependencies(window_x11_test ${target})
-      endif()
-    endforeach()
+    mazewalk_needs(window_x11_test mazewalk patterngen data_set data_tables)
     add_test(NAME window_x11
              COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:window_x11_test>)
     # Alone: under the load of the other tests, focus changes and key events

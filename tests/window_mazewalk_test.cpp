@@ -39,6 +39,15 @@ protected:
         ASSERT_TRUE(FileExists(dir.File("world.map"))) << "no data set in " MAZEWALK_DATA_DIR;
     }
 
+    // The viewer run headless from the key script `keys` of the test's
+    // folder, its screenshot to `screenshot` there.
+    Result Headless(const std::string& keys, const std::string& screenshot) {
+        return RunProgram({kMazewalk},
+                          VideoEnv("headless", {{"MAZEWALK_KEYS", dir.File(keys)},
+                                                {"MAZEWALK_SCREENSHOT", dir.File(screenshot)}}),
+                          dir.path());
+    }
+
     ScratchDir dir;
 };
 
@@ -54,10 +63,7 @@ TEST_F(MazewalkWindow, ScreenshotEqualsTheHeadlessOne) {
                                                  {"MAZEWALK_KEYS", dir.File("walk.keys")},
                                                  {"MAZEWALK_SCREENSHOT", dir.File("window.png")}}),
                    dir.path());
-    const Result headless =
-        RunProgram({kMazewalk}, VideoEnv("headless", {{"MAZEWALK_KEYS", dir.File("walk.keys")},
-                                                   {"MAZEWALK_SCREENSHOT", dir.File("headless.png")}}),
-                   dir.path());
+    const Result headless = Headless("walk.keys", "headless.png");
     ASSERT_EQ(window.status, 0) << window.err;
     ASSERT_EQ(headless.status, 0) << headless.err;
     EXPECT_EQ(window.err, "");
@@ -124,10 +130,7 @@ TEST_F(MazewalkWindow, RecordedRunWithRealKeysReplaysHeadless) {
     EXPECT_NE(recording.find("E0 48"), std::string::npos) << recording;
     EXPECT_NE(recording.find("4E"), std::string::npos) << recording;
 
-    const Result replay =
-        RunProgram({kMazewalk}, VideoEnv("headless", {{"MAZEWALK_KEYS", dir.File("run.keys")},
-                                                   {"MAZEWALK_SCREENSHOT", dir.File("replay.png")}}),
-                   dir.path());
+    const Result replay = Headless("run.keys", "replay.png");
     ASSERT_EQ(replay.status, 0) << replay.err;
     EXPECT_EQ(ReportLine(replay.out, "Frames:"), ReportLine(mazewalk.Out(), "Frames:"));
     const Image a = Png(dir.File("window.png"));
@@ -159,10 +162,7 @@ TEST_F(MazewalkWindow, RecordedRunReplaysExactlyFaceAndReportIncluded) {
     const std::string recording = ReadFile(dir.File("run.keys"));
     EXPECT_NE(recording.find(" ticks "), std::string::npos) << recording;
 
-    const Result replay =
-        RunProgram({kMazewalk}, VideoEnv("headless", {{"MAZEWALK_KEYS", dir.File("run.keys")},
-                                                   {"MAZEWALK_SCREENSHOT", dir.File("replay.png")}}),
-                   dir.path());
+    const Result replay = Headless("run.keys", "replay.png");
     ASSERT_EQ(replay.status, 0) << replay.err;
     EXPECT_EQ(ReportLine(replay.out, "Frames:"), ReportLine(mazewalk.Out(), "Frames:"));
     EXPECT_EQ(ReportLine(replay.out, " Ticks:"), ticks);
@@ -178,10 +178,7 @@ TEST_F(MazewalkWindow, RecordedRunReplaysExactlyFaceAndReportIncluded) {
         at = end + 1;
     }
     WriteFile(dir.File("bytes.keys"), bytesOnly);
-    const Result untimed =
-        RunProgram({kMazewalk}, VideoEnv("headless", {{"MAZEWALK_KEYS", dir.File("bytes.keys")},
-                                                   {"MAZEWALK_SCREENSHOT", dir.File("untimed.png")}}),
-                   dir.path());
+    const Result untimed = Headless("bytes.keys", "untimed.png");
     ASSERT_EQ(untimed.status, 0) << untimed.err;
     const Image a = Png(dir.File("window.png"));
     const Image b = Png(dir.File("untimed.png"));

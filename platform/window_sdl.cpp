@@ -189,9 +189,12 @@ bool SdlWindow::Open(std::string* error) {
         factor = std::max(factor, 1);
     }
     const std::string title = options_.name.empty() ? "PC" : options_.name;
+    // Hidden until its way of drawing is settled: an OpenGL renderer makes
+    // SDL replace the window by another, and the first one would flash up
+    // and vanish (under a tool or a window manager that had already found it).
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                kLogical13hWidth * factor, kLogical13hHeight * factor,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
         *error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
@@ -201,10 +204,14 @@ bool SdlWindow::Open(std::string* error) {
         if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
         renderer_ = nullptr;
         surface_ = std::make_unique<WindowSurface>();
-        return surface_->Start(window_, error);
+        if (!surface_->Start(window_, error)) return false;
+        SDL_ShowWindow(window_);
+        SDL_UpdateWindowSurface(window_);
+        return true;
     }
     targetsSupported_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
     SDL_StopTextInput();
+    SDL_ShowWindow(window_);
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);

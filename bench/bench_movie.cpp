@@ -29,7 +29,7 @@
 #include "mazewalk/tables.h"
 #include "mazewalk/vga.h"
 #include "bench/default_viewer.h"
-#include "platform/movie.h"
+#include "platform/media/movie.h"
 #include "platform/video.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "mazewalk/tables.h"
 #include "mazewalk/vga.h"
 #include "bench/default_viewer.h"
-#include "platform/terminal_cells.h"
+#include "platform/display/terminal/terminal_cells.h"
 #include "platform/video.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "mazewalk/pcx.h"
 #include "mazewalk/vga.h"
 #include "platform/fatal.h"
-#include "platform/printable.h"
+#include "platform/run/printable.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "mazewalk/mazewalk.h"
 #include "platform/assertion.h"
 #include "platform/fatal.h"
-#include "platform/printable.h"
+#include "platform/run/printable.h"
 
 namespace {
 

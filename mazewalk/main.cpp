@@ -13,7 +13,7 @@
 #include "mazewalk/raycast.h"
 #include "mazewalk/tables.h"
 #include "mazewalk/vga.h"
-#include "platform/about.h"
+#include "platform/run/about.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "platform/memory.h"

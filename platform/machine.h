@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/run/settings.h"
+
 namespace pc {
 
 // What the program hands control to the display with.
@@ -64,10 +66,6 @@ void PowerOn(const ProgramInfo& program);
 
 // The same with settings given as name/value pairs instead of the
 // environment (tests).  Returns false and sets *error instead of exiting.
-struct Setting {
-    std::string name;
-    std::string value;
-};
 bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& settings,
                  std::string* error);
 

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/png.h"
+#include "platform/media/png.h"
 #include "platform/video_state.h"
 
 namespace pc {

@@ -2,7 +2,7 @@
 // each other.
 #pragma once
 
-#include "platform/backend.h"
+#include "platform/display/backend.h"
 
 namespace pc {
 

@@ -20,7 +20,7 @@ if(MAZEWALK_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   mazewalk_fuzz_target(fuzz_bitmaps fuzz_bitmaps.cpp ${mw}/init_bitmaps.cpp ${mw}/pcx.cpp
                        ${mw}/vga.cpp ${mw}/globals.cpp ${CMAKE_SOURCE_DIR}/pcxformat/pcxformat.cpp
                        ${CMAKE_SOURCE_DIR}/platform/fatal.cpp)
-  mazewalk_fuzz_target(fuzz_keyscript fuzz_keyscript.cpp ${CMAKE_SOURCE_DIR}/platform/keyscript.cpp)
+  mazewalk_fuzz_target(fuzz_keyscript fuzz_keyscript.cpp ${CMAKE_SOURCE_DIR}/platform/run/keyscript.cpp)
   mazewalk_fuzz_target(fuzz_tables fuzz_tables.cpp ${mw}/tables.cpp ${mw}/globals.cpp)
   # The walk: every viewer module but main, the position check wrapped
   # around RenderView (see walk_support.h), and the build's tables.dat.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyscript.h"
+#include "platform/run/keyscript.h"
 #include "tests/fuzz_support.h"
 
 using fuzz_support::Check;

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/movie.h"
+#include "platform/media/movie.h"
 #include "tests/test_support.h"
 
 namespace {

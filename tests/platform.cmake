@@ -1,6 +1,7 @@
-# Tests of the stand-in PC.  The probe is a small program of the machine for
-# the tests that need a process of their own (environment, exit, at-exit
-# screenshot).
+# Tests of the stand-in PC (platform/ itself, and the run's settings, key
+# scripts, signals and picture folder in platform/run/).  The probe is a
+# small program of the machine for the tests that need a process of their
+# own (environment, exit, at-exit screenshot).
 add_executable(platform_probe ${CMAKE_CURRENT_SOURCE_DIR}/platform_probe.cpp)
 target_link_libraries(platform_probe PRIVATE platform)
 

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "platform/picture_folder.h"
+#include "platform/run/picture_folder.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/printable.h"
+#include "platform/run/printable.h"
 
 namespace {
 

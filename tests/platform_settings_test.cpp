@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/keyscript.h"
+#include "platform/run/keyscript.h"
 #include "tests/platform_support.h"
 
 namespace {

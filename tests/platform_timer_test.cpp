@@ -14,7 +14,7 @@
 
 #include "platform/clock.h"
 #include "platform/interrupts.h"
-#include "platform/keyscript.h"
+#include "platform/run/keyscript.h"
 #include "platform/machine.h"
 #include "platform/ports.h"
 #include "tests/test_support.h"

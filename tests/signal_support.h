@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/keyscript.h"
+#include "platform/run/keyscript.h"
 #include "tests/test_support.h"
 
 namespace sigtest {
 
-// The machine's grace time after a signal (platform/signals.h).
+// The machine's grace time after a signal (platform/run/signals.h).
 constexpr double kGrace = 3;
 
 using test_support::Child;

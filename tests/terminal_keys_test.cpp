@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_keys.h"
+#include "platform/display/terminal/terminal_keys.h"
 
 namespace {
 

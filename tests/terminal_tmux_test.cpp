@@ -21,8 +21,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/backend.h"
-#include "platform/terminal_cells.h"
+#include "platform/display/backend.h"
+#include "platform/display/terminal/terminal_cells.h"
 #include "tests/test_support.h"
 #include "tools/terminal_capture.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/png_stored.h"
-#include "platform/web_keys.h"
+#include "platform/media/png_stored.h"
+#include "platform/display/web/web_keys.h"
 #include "tests/test_support.h"
 
 namespace {

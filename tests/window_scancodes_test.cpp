@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/window_scancodes.h"
+#include "platform/display/window/window_scancodes.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // events until the program's display takes them at a frame boundary, and
 // offers what a run leaves (report, last screen, recording, eggcartn.pcx).
 //
-// Which bytes a key sends is the program's side (platform/web_keys.cpp): the
+// Which bytes a key sends is the program's side (platform/display/web/web_keys.cpp): the
 // page only passes KeyboardEvent.code on, and learns from the program which
 // names are keys, so that it keeps exactly those from the browser.
 'use strict';
@@ -210,7 +210,7 @@
       `program ${us} µs a frame, showing ${presentUs} µs; first frame at ${first}`;
   }
 
-  // The page's side of the program's display (platform/web_backend.cpp).
+  // The page's side of the program's display (platform/display/web/web_backend.cpp).
   function pageSide() {
     return {
       keyNames(names) { keyNames = new Set(names.split(' ')); },

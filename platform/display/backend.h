@@ -1,0 +1,54 @@
+// What a display backend does for the machine: the one table of operations
+// that the window, the terminal and the page each implement (window/,
+// terminal/, web/ beside this file).  Only the machine talks to a backend;
+// programs never see one.  A display knows this header, the pictures it
+// writes itself (media/) and the run's files (run/); never the machine.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/media/screen_view.h"
+
+namespace pc {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // True once after each press of the display's clip key (Shift+F12 in a
+    // window), which starts and ends a numbered clip of the screen.
+    virtual bool TakeClipToggle() { return false; }
+    // Called at every frame boundary: show the screen, pace, and append the
+    // keyboard bytes (scan code set 1) that arrived since the last call.
+    // `closing` is set when the user closed the display.
+    virtual void Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) = 0;
+    // Called when the program leaves a graphics mode (or ends in one): the
+    // screen as it last stood, drawn since the last frame boundary.  It comes
+    // before the program prints anything in text mode: a display that took
+    // over the program's terminal gives it back here.
+    virtual void LastScreen(const ScreenView& /*screen*/) {}
+    // Called once as the program ends, when its last picture is worth
+    // seeing: shows it until the user presses a key or closes the display.
+    // A display that cannot wait for the user returns at once.
+    virtual void Hold(const ScreenView& /*screen*/) {}
+};
+
+struct BackendOptions {
+    int fps = 35;                   // 0: unpaced
+    bool keyboardPoll = false;      // boundaries are kbhit polls, not frames
+    std::string name;               // the program's name (window title, screenshot files)
+    std::string terminalPicture;    // MAZEWALK_TERMINAL: "" (detect), symbols, sixel or kitty
+    std::string screenshotFolder;   // where the display's own screenshots go (picture_folder.h)
+};
+
+// A window, or nullptr with *error set when none can be opened (or the
+// program was built without one).
+std::unique_ptr<Backend> OpenWindowBackend(const BackendOptions& options, std::string* error);
+
+// The terminal on standard input and output, or nullptr with *error set
+// when they are not both terminals (or the program was built without it).
+std::unique_ptr<Backend> OpenTerminalBackend(const BackendOptions& options, std::string* error);
+
+} // namespace pc

@@ -1,0 +1,73 @@
+// The window display's own parts (window_sdl.cpp: opening and drawing;
+// window_events.cpp: the host's events and the window's own keys;
+// window_placement.cpp: full screen).  Only this folder includes it.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <bitset>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/display/backend.h"
+#include "platform/display/frame_pacer.h"
+#include "platform/display/window/window_surface.h"
+
+namespace pc {
+
+class SdlWindow final : public Backend {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit SdlWindow(const BackendOptions& options) : options_(options), pacer_(options.fps, options.keyboardPoll) {}
+    ~SdlWindow() override;
+    bool TakeClipToggle() override;
+
+    bool Open(std::string* error);
+    void Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) override;
+    void Hold(const ScreenView& screen) override;
+
+private:
+    void Present(const ScreenView& screen);
+    bool UpdateSource(const ScreenView& screen);
+    bool Accelerated();
+    void TakeEvents(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing);
+    void TakeKey(const SDL_KeyboardEvent& key, const ScreenView& screen,
+                 std::vector<uint8_t>* keys);
+    void ToggleFullScreen();
+    bool WindowManagerRuns();
+    void SaveNumberedScreenshot(const ScreenView& screen);
+
+    BackendOptions options_;
+    bool videoStarted_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool targetsSupported_ = false;
+    bool clipToggle_ = false;           // Shift+F12 pressed since the machine last asked
+
+    SDL_Texture* source_ = nullptr;     // the screen, one texel per pixel
+    int sourceWidth_ = 0;
+    int sourceHeight_ = 0;
+    SDL_Texture* enlarged_ = nullptr;   // the screen enlarged by whole factors
+    int enlargedWidth_ = 0;
+    int enlargedHeight_ = 0;
+
+    FramePacer pacer_;
+    Clock::time_point lastPresent_{};
+    bool presentedOnce_ = false;
+    uint8_t presentedMode_ = 0;
+
+    // Without an accelerated renderer: the window's own surface.
+    std::unique_ptr<WindowSurface> surface_;
+
+    std::bitset<SDL_NUM_SCANCODES> taken_;   // presses the window kept for itself
+
+    // Full screen made by hand: the window's place before it.
+    bool fullByHand_ = false;
+    SDL_Rect windowed_{0, 0, 0, 0};
+};
+
+} // namespace pc

@@ -1,9 +1,0 @@
-// giflib's table (gif_api.h) of a build that links giflib into the program.
-
-#include "platform/gif_api.h"
-
-namespace pc {
-
-const GifApi* LoadGifApi(std::string* /*why*/) { return &kLinkedGifApi; }
-
-} // namespace pc

@@ -1,6 +1,0 @@
-// The GIF module's one entry, which the programs find with dlsym
-// (platform/gif_load.cpp): giflib's table.
-
-#include "platform/gif_api.h"
-
-extern "C" [[gnu::visibility("default")]] const pc::GifApi* MazewalkGifApi() { return &pc::kLinkedGifApi; }

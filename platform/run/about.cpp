@@ -1,0 +1,34 @@
+// --help and --version, answered before the machine is switched on.
+
+#include "platform/run/about.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef MAZEWALK_VERSION
+#error "the build defines MAZEWALK_VERSION"
+#endif
+
+namespace pc {
+
+const char* Version() { return MAZEWALK_VERSION; }
+
+void AnswerHelpOrVersion(int argc, char** argv, const char* name, const char* usage) {
+    if (argc != 2) return;
+    const bool help = std::strcmp(argv[1], "--help") == 0;
+    const bool version = std::strcmp(argv[1], "--version") == 0;
+    if (!help && !version) return;
+    if (help) {
+        std::fputs(usage, stdout);
+    } else {
+        std::printf("%s %s\n", name, Version());
+    }
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fprintf(stderr, "%s: cannot write to standard output\n", name);
+        std::exit(1);
+    }
+    std::exit(0);
+}
+
+} // namespace pc

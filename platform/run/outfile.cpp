@@ -1,0 +1,152 @@
+// Output files written under a temporary name and renamed into place: see
+// outfile.h.
+
+#include "platform/run/outfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace pc {
+namespace {
+
+// The file a write to `path` lands in: the target of a symbolic link,
+// else the path itself.
+std::string ResolvedTarget(const std::string& path) {
+    struct stat link;
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return path;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return path;    // a dangling link is replaced itself
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+OutputFile::~OutputFile() { Abandon(); }
+
+bool OutputFile::Open(const std::string& path, std::string* error) {
+    Abandon();
+    error_.clear();
+    target_ = ResolvedTarget(path);
+    struct stat existing;
+    const bool exists = ::stat(target_.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) {
+        *error = std::string("cannot create the file: ") + std::strerror(EISDIR);
+        return false;
+    }
+    int fd = -1;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        // A device or a FIFO: written in place.  A FIFO without a reader
+        // fails at once rather than blocking the program.
+        fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    } else {
+        std::string name = target_ + ".XXXXXX.tmp";
+        std::vector<char> buffer(name.begin(), name.end());
+        buffer.push_back('\0');
+        fd = ::mkstemps(buffer.data(), 4);
+        if (fd >= 0) {
+            temporary_ = buffer.data();
+            ::fchmod(fd, exists ? (existing.st_mode & 07777) : NewFileMode());
+        }
+    }
+    if (fd < 0) {
+        *error = std::string("cannot create the file: ") + std::strerror(errno);
+        temporary_.clear();
+        return false;
+    }
+    stream_ = ::fdopen(fd, "wb");
+    if (stream_ == nullptr) {
+        *error = std::string("cannot create the file: ") + std::strerror(errno);
+        ::close(fd);
+        if (!temporary_.empty()) ::unlink(temporary_.c_str());
+        temporary_.clear();
+        return false;
+    }
+    return true;
+}
+
+void OutputFile::NoteWriteError(int error) {
+    if (error_.empty())
+        error_ = std::string("cannot write the file: ") + std::strerror(error != 0 ? error : EIO);
+}
+
+void OutputFile::Fail(const std::string& reason) {
+    if (error_.empty()) error_ = reason;
+}
+
+bool OutputFile::Write(const void* bytes, size_t count) {
+    if (stream_ == nullptr || !error_.empty()) return false;
+    if (count == 0) return true;
+    errno = 0;
+    if (std::fwrite(bytes, 1, count, stream_) != count) {
+        NoteWriteError(errno);
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::Flush() {
+    if (stream_ == nullptr || !error_.empty()) return false;
+    errno = 0;
+    if (std::fflush(stream_) != 0) {
+        NoteWriteError(errno);
+        return false;
+    }
+    return true;
+}
+
+bool OutputFile::Commit(std::string* error) {
+    if (stream_ == nullptr) {
+        *error = error_.empty() ? "cannot write the file: it was never opened" : error_;
+        return false;
+    }
+    Flush();
+    errno = 0;
+    const bool closed = std::fclose(stream_) == 0;
+    stream_ = nullptr;
+    if (!closed) NoteWriteError(errno);
+    if (error_.empty() && !temporary_.empty() &&
+        std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        error_ = "cannot rename " + temporary_ + " over the file: " + std::strerror(errno);
+    }
+    if (!error_.empty()) {
+        if (!temporary_.empty()) ::unlink(temporary_.c_str());
+        temporary_.clear();
+        *error = error_;
+        return false;
+    }
+    temporary_.clear();
+    return true;
+}
+
+void OutputFile::Abandon() {
+    if (stream_ != nullptr) {
+        std::fclose(stream_);
+        stream_ = nullptr;
+    }
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error) {
+    OutputFile file;
+    if (!file.Open(path, error)) return false;
+    file.Write(bytes);
+    return file.Commit(error);
+}
+
+} // namespace pc

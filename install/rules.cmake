@@ -6,6 +6,7 @@
 #   share/mazewalk/data/             the default data set
 #   share/man/man6/mazewalk.6, share/man/man1/patterngen.1, copybench.1
 #   share/applications/mazewalk.desktop and its icon in share/icons/
+#   share/bash-completion/completions/mazewalk   (install/mazewalk.bash)
 #   share/doc/mazewalk/              README.md and LICENSE
 #   share/mazewalk/install_manifest.txt
 #
@@ -34,6 +35,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/man/patterngen.1 ${CMAKE_SOURCE_DIR}/man/copyb
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/mazewalk.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_BINARY_DIR}/desktop/mazewalk.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
+# bash-completion loads a command's completion from here when it is first
+# completed.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/mazewalk.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME mazewalk)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -77,6 +77,7 @@ bool StartRecording(Machine& m, std::string* error) {
         return false;
     }
     m.recordOverScript = m.script.IsFile(path);
+    if (m.recordOverScript) m.recorder.DiscardOnRescue();
     return true;
 }
 
@@ -163,8 +164,7 @@ bool PowerOffAtExit(int status) { return ShutDown(status == 0); }
 // SIGQUIT finishes the recording and releases the display, then takes its
 // default action (a core dump where those are enabled).
 void core::ActOnSignal() {
-    const int signal = PendingEndingSignal();
-    StopSignalGrace();
+    const int signal = ActingOnSignal();
     if (signal != SIGQUIT) std::exit(128 + signal);
     Machine& m = M();
     std::vector<std::string> messages;

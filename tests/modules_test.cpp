@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -76,9 +77,10 @@ TEST(Modules, LoadedOnlyWhenUsed) {
             if (value.rfind("@", 0) == 0) value = dir.path() + value.substr(1);
             env.set.push_back({name, value});
         }
-        // mazewalk reads its data from the current folder.
+        // mazewalk reads its data from the current folder.  Told by the
+        // program's own name: the clone's folders may hold that word too.
         std::vector<std::string> argv = c.argv;
-        if (argv[0].find("mazewalk") != std::string::npos)
+        if (std::filesystem::path(argv[0]).filename() == "mazewalk")
             argv = {"/bin/sh", "-c", "cd '" MAZEWALK_DATA_DIR "' && exec \"$0\"", argv[0]};
         int status = -1;
         const std::string inits = LoadedBy(argv, env, dir, &status);

@@ -209,6 +209,22 @@ TEST(PlatformKeyScript, FormatRoundTrips) {
     ASSERT_TRUE(pc::ParseKeyScript(text, &back, &error)) << error;
     EXPECT_EQ(Pairs(back), Pairs(events));
     EXPECT_EQ(pc::FormatKeyScript({}), "");
+
+    // One frame with more bytes than a line takes (a key held in a long
+    // stall): lines of at most 32 bytes, each one the reader takes.
+    std::vector<pc::KeyEvent> many;
+    for (int i = 0; i < 1464; ++i) many.push_back({4294967295u, static_cast<uint8_t>(i)});
+    const std::string held = pc::FormatKeyScript(many);
+    size_t lines = 0;
+    for (size_t at = 0; at < held.size(); ++lines) {
+        const size_t end = held.find('\n', at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_LE(end - at, std::string("4294967295").size() + 3 * pc::kKeyScriptBytesPerLine);
+        at = end + 1;
+    }
+    EXPECT_EQ(lines, (1464 + 31) / 32);
+    ASSERT_TRUE(pc::ParseKeyScript(held, &back, &error)) << error;
+    EXPECT_EQ(Pairs(back), Pairs(many));
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/run/rescue.h"
+
 namespace pc {
 namespace {
 
@@ -76,8 +78,19 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
         temporary_.clear();
         return false;
     }
+    if (!temporary_.empty()) rescue_ = RescueEnter(fd, temporary_, target_);
     return true;
 }
+
+bool OutputFile::MarkComplete(const void* tail, size_t tailLength) {
+    if (!Flush()) return false;
+    if (rescue_ < 0) return true;
+    const off_t length = ::ftello(stream_);
+    if (length >= 0) RescueMarkComplete(rescue_, static_cast<uint64_t>(length), tail, tailLength);
+    return true;
+}
+
+void OutputFile::DiscardOnRescue() { RescueDiscard(rescue_); }
 
 void OutputFile::NoteWriteError(int error) {
     if (error_.empty())
@@ -114,6 +127,8 @@ bool OutputFile::Commit(std::string* error) {
         *error = error_.empty() ? "cannot write the file: it was never opened" : error_;
         return false;
     }
+    RescueLeave(rescue_);
+    rescue_ = -1;
     Flush();
     errno = 0;
     const bool closed = std::fclose(stream_) == 0;
@@ -134,6 +149,8 @@ bool OutputFile::Commit(std::string* error) {
 }
 
 void OutputFile::Abandon() {
+    RescueLeave(rescue_);
+    rescue_ = -1;
     if (stream_ != nullptr) {
         std::fclose(stream_);
         stream_ = nullptr;

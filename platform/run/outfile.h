@@ -71,6 +71,14 @@ public:
     // Closes and removes the temporary file; the target is left as it was.
     void Abandon();
 
+    // What the file holds now is whole once `tail` follows it: a signal
+    // path that cannot wait for Commit completes it so (rescue.h).  Flushes
+    // first; false once any write has failed.  Nothing for a target written
+    // directly.
+    bool MarkComplete(const void* tail = nullptr, size_t tailLength = 0);
+    // A signal path removes the temporary file instead.
+    void DiscardOnRescue();
+
     const std::string& Target() const { return target_; }
     // The temporary file's name ("" when the target is written directly).
     const std::string& Temporary() const { return temporary_; }
@@ -82,6 +90,7 @@ private:
     std::string target_;                 // where the file goes when complete
     std::string temporary_;              // "" when writing the target directly
     std::string error_;
+    int rescue_ = -1;                    // its entry for the signal path
 };
 
 // A whole file at once: Open, Write, Commit.

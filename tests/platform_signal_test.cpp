@@ -262,7 +262,7 @@ TEST(PlatformSignals, RepeatsAndIgnoredSignalsChangeNothing) {
         EXPECT_TRUE(sigtest::Temporaries(dir.File("clip.gif")).empty());
         const std::vector<std::string> frames = Frames(dir.File("rec.keys"));
         const std::vector<std::string> all = sigtest::ByteEvents(sigtest::Script());
-        EXPECT_GE(frames.size(), 20u);
+        EXPECT_GE(frames.size(), 10u);   // of the 20 lines seen, some are ticks lines
         ASSERT_LE(frames.size(), all.size());
         EXPECT_TRUE(std::equal(frames.begin(), frames.end(), all.begin()));
         test_support::GifMovie movie;

@@ -77,7 +77,8 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
 bool FileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 bool MakeDevice(const std::string& path, Device device) {
-    const unsigned minor = device == Device::kFull ? 7 : 5;   // of the memory devices, major 1
+    // The memory devices, major 1.
+    const unsigned minor = device == Device::kFull ? 7 : device == Device::kZero ? 5 : 3;
     if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) != 0) return false;
     // A node on a file system mounted nodev opens with EACCES.
     const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);

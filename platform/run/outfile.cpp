@@ -159,6 +159,36 @@ void OutputFile::Abandon() {
     temporary_.clear();
 }
 
+namespace {
+
+// An output's file as it would be written: "" for a device or FIFO, else
+// its resolved name (the real path of its folder, then its own name).
+std::string OutputIdentity(const std::string& path, struct stat* st, bool* exists) {
+    *exists = ::stat(path.c_str(), st) == 0;
+    if (*exists && !S_ISREG(st->st_mode) && !S_ISDIR(st->st_mode)) return "";
+    const std::string target = ResolvedTarget(path);
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (real == nullptr) return target;
+    std::string resolved = std::string(real) + "/" + name;
+    std::free(real);
+    return resolved;
+}
+
+} // namespace
+
+bool SameOutputFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    bool ea = false, eb = false;
+    const std::string ia = OutputIdentity(a, &sa, &ea);
+    const std::string ib = OutputIdentity(b, &sb, &eb);
+    if (ia.empty() || ib.empty()) return false;
+    if (ea && eb) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return ia == ib;
+}
+
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error) {
     OutputFile file;
     if (!file.Open(path, error)) return false;

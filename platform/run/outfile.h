@@ -93,6 +93,12 @@ private:
     int rescue_ = -1;                    // its entry for the signal path
 };
 
+// Whether outputs given as `a` and `b` would write one file: the same file
+// once both are resolved (an existing file by its device and inode, a new
+// one by its folder's real path and its name).  A device or FIFO is never
+// one file in this sense: two outputs may both go to /dev/null.
+bool SameOutputFile(const std::string& a, const std::string& b);
+
 // A whole file at once: Open, Write, Commit.
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error);
 

@@ -263,3 +263,47 @@ TEST(RecordingEndings, CompleteOnEveryEndingAndNeverWipingTheScript) {
 }
 
 } // namespace
+
+namespace {
+
+// An output that replaces a file keeps that file's permission bits; a new
+// one gets those of any new file under the umask (0666 less it), for each
+// kind of output.
+TEST(OutputModes, ReplacedFilesKeepTheirModeNewOnesFollowTheUmask) {
+    struct Case {
+        const char* umask;
+        int existing[3];   // of rec.keys, shot.png, clip.gif before the run; -1: none
+        int after[3];
+    };
+    const Case cases[] = {
+        {"022", {0600, -1, 0640}, {0600, 0644, 0640}},
+        {"077", {0664, 0604, -1}, {0664, 0604, 0600}},
+        {"002", {-1, -1, -1}, {0664, 0664, 0664}},
+    };
+    const char* const names[3] = {"rec.keys", "shot.png", "clip.gif"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("umask ") + c.umask);
+        ScratchDir scratch;
+        ASSERT_TRUE(scratch.ok());
+        const std::string dir = scratch.path();
+        WriteFile(dir + "/keys.txt", "0 1E 9E\n");
+        for (int i = 0; i < 3; ++i) {
+            if (c.existing[i] < 0) continue;
+            WriteFile(dir + "/" + names[i], "before\n");
+            fs::permissions(dir + "/" + names[i], static_cast<fs::perms>(c.existing[i]));
+        }
+        const std::string command = std::string("umask ") + c.umask +
+                                    " && exec env MAZEWALK_VIDEO=headless MAZEWALK_KEYS=keys.txt "
+                                    "MAZEWALK_RECORD=rec.keys MAZEWALK_SCREENSHOT=shot.png "
+                                    "MAZEWALK_MOVIE=clip.gif " PLATFORM_PROBE " mode13 pattern slowmoving:3";
+        const test_support::ProcessResult run = test_support::Shell(command, dir);
+        EXPECT_EQ(run.status, 0) << run.err;
+        for (int i = 0; i < 3; ++i) {
+            const fs::perms mode = fs::status(dir + "/" + names[i]).permissions() & fs::perms::mask;
+            EXPECT_EQ(static_cast<int>(mode), c.after[i]) << names[i];
+            EXPECT_NE(ReadFile(dir + "/" + names[i]), "before\n") << names[i] << " was not replaced";
+        }
+    }
+}
+
+} // namespace

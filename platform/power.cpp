@@ -6,9 +6,9 @@
 #include "platform/machine.h"
 
 #include <csignal>
-#include <iterator>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 

@@ -35,6 +35,22 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
+// An output's file as it would be written: "" for a device or FIFO, else
+// its resolved name (the real path of its folder, then its own name).
+std::string OutputIdentity(const std::string& path, struct stat* st, bool* exists) {
+    *exists = ::stat(path.c_str(), st) == 0;
+    if (*exists && !S_ISREG(st->st_mode) && !S_ISDIR(st->st_mode)) return "";
+    const std::string target = ResolvedTarget(path);
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (real == nullptr) return target;
+    std::string resolved = std::string(real) + "/" + name;
+    std::free(real);
+    return resolved;
+}
+
 } // namespace
 
 OutputFile::~OutputFile() { Abandon(); }
@@ -158,26 +174,6 @@ void OutputFile::Abandon() {
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
 }
-
-namespace {
-
-// An output's file as it would be written: "" for a device or FIFO, else
-// its resolved name (the real path of its folder, then its own name).
-std::string OutputIdentity(const std::string& path, struct stat* st, bool* exists) {
-    *exists = ::stat(path.c_str(), st) == 0;
-    if (*exists && !S_ISREG(st->st_mode) && !S_ISDIR(st->st_mode)) return "";
-    const std::string target = ResolvedTarget(path);
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    char* real = ::realpath(folder.c_str(), nullptr);
-    if (real == nullptr) return target;
-    std::string resolved = std::string(real) + "/" + name;
-    std::free(real);
-    return resolved;
-}
-
-} // namespace
 
 bool SameOutputFile(const std::string& a, const std::string& b) {
     struct stat sa, sb;

@@ -5,7 +5,9 @@
 // Commit flushes and closes it and renames it over the target in one step.
 // Until then the target keeps whatever it held before, and a run killed
 // outright (SIGKILL) leaves the target untouched and the temporary file
-// holding everything flushed so far.
+// holding everything flushed so far.  A writer that marks what is whole
+// (MarkComplete) lets a signal path that cannot wait complete the file as
+// it stood then (rescue.h).
 //
 // A target that exists and is not a regular file (/dev/null, /dev/full, a
 // FIFO) is written directly instead: a device is never replaced by a file.

@@ -171,7 +171,7 @@ TEST(OutputFailures, EachIsReportedInOneLineAndEndsWithStatus4) {
                                                : "";
         command += "exec env MAZEWALK_VIDEO=headless";
         for (const auto& [name, value] : c.env) command += " " + name + "='" + Replace(value, dir) + "'";
-        command += " " PLATFORM_PROBE;
+        command += " '" PLATFORM_PROBE "'";
         for (const std::string& step : c.steps) command += " '" + Replace(step, dir) + "'";
         const test_support::ProcessResult run = test_support::Shell(command, dir);
         EXPECT_EQ(run.status, c.status) << run.err;
@@ -201,13 +201,13 @@ TEST(OutputFailures, StandardOutputThatCannotBeWrittenEndsWithStatus1) {
     const std::string headless = "exec env MAZEWALK_VIDEO=headless ";
     const std::string noSpace = ": cannot write standard output: No space left on device\n";
     const Case cases[] = {
-        {headless + kBin + "/mazewalk >full", 1, "mazewalk" + noSpace},
-        {headless + kBin + "/patterngen >full", 1, "patterngen" + noSpace},
-        {headless + kBin + "/copybench >full", 1, "copybench" + noSpace},
-        {headless + PLATFORM_PROBE " say:hello >&-", 1,
+        {headless + "'" + kBin + "/mazewalk' >full", 1, "mazewalk" + noSpace},
+        {headless + "'" + kBin + "/patterngen' >full", 1, "patterngen" + noSpace},
+        {headless + "'" + kBin + "/copybench' >full", 1, "copybench" + noSpace},
+        {headless + "'" PLATFORM_PROBE "' say:hello >&-", 1,
          "platform_probe: cannot write standard output: Bad file descriptor\n"},
-        {headless + PLATFORM_PROBE " say:hello exit:5 >full", 5, "platform_probe" + noSpace},
-        {headless + PLATFORM_PROBE " exit:0 >full", 0, ""},   // nothing to write
+        {headless + "'" PLATFORM_PROBE "' say:hello exit:5 >full", 5, "platform_probe" + noSpace},
+        {headless + "'" PLATFORM_PROBE "' exit:0 >full", 0, ""},   // nothing to write
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -295,7 +295,7 @@ TEST(OutputModes, ReplacedFilesKeepTheirModeNewOnesFollowTheUmask) {
         const std::string command = std::string("umask ") + c.umask +
                                     " && exec env MAZEWALK_VIDEO=headless MAZEWALK_KEYS=keys.txt "
                                     "MAZEWALK_RECORD=rec.keys MAZEWALK_SCREENSHOT=shot.png "
-                                    "MAZEWALK_MOVIE=clip.gif " PLATFORM_PROBE " mode13 pattern slowmoving:3";
+                                    "MAZEWALK_MOVIE=clip.gif '" PLATFORM_PROBE "' mode13 pattern slowmoving:3";
         const test_support::ProcessResult run = test_support::Shell(command, dir);
         EXPECT_EQ(run.status, 0) << run.err;
         for (int i = 0; i < 3; ++i) {

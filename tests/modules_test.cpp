@@ -38,7 +38,7 @@ std::string LoadedBy(const std::vector<std::string>& argv, Env env, const Scratc
     std::string inits;
     // The record is ld.<pid>; the run's pid is not known here, so every
     // record in the folder is read (the folder is the run's own).
-    const auto listing = test_support::Shell("cat " + dir.File("ld") + ".* 2>/dev/null");
+    const auto listing = test_support::Shell("cat '" + dir.File("ld") + "'.* 2>/dev/null");
     std::istringstream lines(listing.out);
     for (std::string line; std::getline(lines, line);) {
         const size_t at = line.find("calling init: ");

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,44 @@ bool CheckScreenshotPath(const std::string& path, std::string* error) {
     return true;
 }
 
+// No two outputs may write one file: the later would silently replace the
+// earlier.  Refused at power-on, naming both settings.
+bool CheckOutputsDistinct(const Settings& settings, std::string* error) {
+    const struct {
+        const char* name;
+        const std::string& path;
+    } outputs[] = {{"MAZEWALK_SCREENSHOT", settings.screenshotPath},
+                   {"MAZEWALK_RECORD", settings.recordPath},
+                   {"MAZEWALK_MOVIE", settings.moviePath}};
+    for (size_t i = 0; i < std::size(outputs); ++i) {
+        for (size_t k = i + 1; k < std::size(outputs); ++k) {
+            if (outputs[i].path.empty() || outputs[k].path.empty()) continue;
+            if (!SameOutputFile(outputs[i].path, outputs[k].path)) continue;
+            *error = Shown(outputs[k].name, outputs[k].path) + "the same file as " +
+                     std::string(outputs[i].name) + "=" + Printable(outputs[i].path);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every setting checked, and every output's folder tried, before any
+// output is opened: a refused setting leaves nothing behind.
+bool CheckSettings(Machine& m, std::string* error) {
+    const Settings& s = m.settings;
+    if (!CheckScreenshotPath(s.screenshotPath, error)) return false;
+    if (!s.recordPath.empty()) {
+        OutputFile probe;
+        std::string why;
+        if (!probe.Open(s.recordPath, &why)) {
+            *error = Shown("MAZEWALK_RECORD", s.recordPath) + why;
+            return false;
+        }
+        probe.Abandon();
+    }
+    return m.movies.Check(s.moviePath, error) && CheckOutputsDistinct(s, error);
+}
+
 bool StartRecording(Machine& m, std::string* error) {
     const std::string& path = m.settings.recordPath;
     if (path.empty()) return true;
@@ -77,6 +116,7 @@ bool StartRecording(Machine& m, std::string* error) {
         return false;
     }
     m.recordOverScript = m.script.IsFile(path);
+    if (m.recordOverScript) m.recorder.DiscardOnRescue();
     return true;
 }
 
@@ -163,8 +203,7 @@ bool PowerOffAtExit(int status) { return ShutDown(status == 0); }
 // SIGQUIT finishes the recording and releases the display, then takes its
 // default action (a core dump where those are enabled).
 void core::ActOnSignal() {
-    const int signal = PendingEndingSignal();
-    StopSignalGrace();
+    const int signal = ActingOnSignal();
     if (signal != SIGQUIT) std::exit(128 + signal);
     Machine& m = M();
     std::vector<std::string> messages;
@@ -181,11 +220,14 @@ bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& setting
     PowerOff();
     Machine& m = M();
     m.program = program;
-    const bool started = ReadSettings(settings, &m.settings, error) && ReadKeyScript(m, error) &&
-                         CheckScreenshotPath(m.settings.screenshotPath, error) &&
-                         StartRecording(m, error) &&
-                         m.movies.Start(m.settings.moviePath, program.name, error);
-    if (!started) return false;
+    const bool checked = ReadSettings(settings, &m.settings, error) && ReadKeyScript(m, error) &&
+                         CheckSettings(m, error);
+    if (!checked) return false;
+    if (!StartRecording(m, error)) return false;
+    if (!m.movies.Start(m.settings.moviePath, program.name, error)) {
+        m.recorder.Finish(false, error);
+        return false;
+    }
     // Before the display: its library then leaves these signals to us.
     CatchEndingSignals(program.name);
     if (!OpenDisplay(m, error) || !LoadScript(m, error)) {

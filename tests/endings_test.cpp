@@ -1,6 +1,7 @@
 // How runs end when an output cannot be written: the screenshot and the
-// recording (a folder gone, a directory in the file's place, /dev/full, a
-// file that cannot grow) are each reported in one line naming the file and
+// recording (a folder gone, a directory in the file's place, a full device,
+// a file that cannot grow past the size limit, whose signal the machine
+// ignores) are each reported in one line naming the file and
 // the reason, the status 0 the program ended with becomes 4, and nothing
 // truncated is left under the real name; standard output that cannot be
 // written makes it 1, for each of the three programs.  Any other status is
@@ -80,7 +81,7 @@ TEST(OutputFailures, EachIsReportedInOneLineAndEndsWithStatus4) {
         std::string err;                                // a regular expression; '@' the folder
         std::function<void(const std::string&)> left;   // what is on disk afterwards
     };
-    const std::string full = "@/full.png";              // a link to /dev/full
+    const std::string full = "@/full.png";              // a full device, made in the folder
     const Case cases[] = {
         {"screenshot, its folder gone at the end",
          {"rmdir:@/gone", "mode13", "pattern"},
@@ -92,21 +93,26 @@ TEST(OutputFailures, EachIsReportedInOneLineAndEndsWithStatus4) {
          {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 0, 4,
          "MAZEWALK_SCREENSHOT=@/shot\\.png: cannot create the file: Is a directory\n",
          [](const std::string& d) { EXPECT_TRUE(fs::is_empty(d + "/shot.png")); }},
-        {"screenshot to /dev/full",
+        {"screenshot to a full device",
          {"mode13", "pattern"},
          {{"MAZEWALK_SCREENSHOT", full}}, 0, 4,
          "MAZEWALK_SCREENSHOT=@/full\\.png: cannot write the file: No space left on device\n",
-         [](const std::string&) { EXPECT_TRUE(fs::is_character_file("/dev/full")); }},
+         [](const std::string& d) { EXPECT_TRUE(fs::is_character_file(d + "/full.png")); }},
         {"screenshot, a file that cannot grow",
          {"mode13", "dac", "pattern"},
          {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 1, 4,
          "MAZEWALK_SCREENSHOT=@/shot\\.png: cannot write the file: File too large\n",
          [](const std::string& d) { EXPECT_FALSE(fs::exists(d + "/shot.png")); }},
-        {"recording to /dev/full",
+        {"recording to a full device",
          {"frames:3"},
-         {{"MAZEWALK_KEYS", "@/keys.txt"}, {"MAZEWALK_RECORD", "/dev/full"}}, 0, 4,
-         "MAZEWALK_RECORD=/dev/full: cannot write the file: No space left on device\n",
-         [](const std::string&) { EXPECT_TRUE(fs::is_character_file("/dev/full")); }},
+         {{"MAZEWALK_KEYS", "@/keys.txt"}, {"MAZEWALK_RECORD", "@/full"}}, 0, 4,
+         "MAZEWALK_RECORD=@/full: cannot write the file: No space left on device\n",
+         [](const std::string& d) { EXPECT_TRUE(fs::is_character_file(d + "/full")); }},
+        {"recording to a full device, its last write larger than the buffer",
+         {"frames:2"},
+         {{"MAZEWALK_KEYS", "@/big.keys"}, {"MAZEWALK_RECORD", "@/full"}}, 0, 4,
+         "MAZEWALK_RECORD=@/full: cannot write the file: No space left on device\n",
+         [](const std::string& d) { EXPECT_TRUE(fs::is_character_file(d + "/full")); }},
         {"recording, a directory in its place at the end",
          {"frames:3", "rm:@/rec.keys", "mkdir:@/rec.keys"},
          {{"MAZEWALK_KEYS", "@/keys.txt"}, {"MAZEWALK_RECORD", "@/rec.keys"}}, 0, 4,
@@ -118,12 +124,20 @@ TEST(OutputFailures, EachIsReportedInOneLineAndEndsWithStatus4) {
          {{"MAZEWALK_KEYS", "@/many.txt"}, {"MAZEWALK_RECORD", "@/rec.keys"}}, 4, 4,
          "MAZEWALK_RECORD=@/rec\\.keys: cannot write the file: File too large\n",
          [](const std::string& d) { EXPECT_EQ(ReadFile(d + "/rec.keys"), "0 ticks 1 # before\n"); }},
+        {"a clip past the file-size limit, the recording kept",
+         {"mode13", "dac", "pattern", "slowmoving:4"},
+         {{"MAZEWALK_KEYS", "@/keys.txt"}, {"MAZEWALK_RECORD", "@/rec.keys"}, {"MAZEWALK_MOVIE", "@/clip.gif"}}, 8, 4,
+         "MAZEWALK_MOVIE=@/clip\\.gif: cannot write the file: File too large\n",
+         [](const std::string& d) {
+             EXPECT_FALSE(fs::exists(d + "/clip.gif"));
+             EXPECT_EQ(WithoutTicks(ReadFile(d + "/rec.keys")), "0 1E 9E\n");
+         }},
         {"both, in the order they are written",
          {"frames:3", "mode13"},
-         {{"MAZEWALK_KEYS", "@/keys.txt"}, {"MAZEWALK_RECORD", "/dev/full"}, {"MAZEWALK_SCREENSHOT", full}},
+         {{"MAZEWALK_KEYS", "@/keys.txt"}, {"MAZEWALK_RECORD", "@/full"}, {"MAZEWALK_SCREENSHOT", full}},
          0, 4,
          "MAZEWALK_SCREENSHOT=@/full\\.png: cannot write the file: No space left on device\n"
-         "MAZEWALK_RECORD=/dev/full: cannot write the file: No space left on device\n",
+         "MAZEWALK_RECORD=@/full: cannot write the file: No space left on device\n",
          [](const std::string&) {}},
         {"a status other than 0 is kept",
          {"mode13", "assert"},
@@ -138,16 +152,26 @@ TEST(OutputFailures, EachIsReportedInOneLineAndEndsWithStatus4) {
         ASSERT_TRUE(scratch.ok());
         const std::string dir = scratch.path();
         fs::create_directory(dir + "/gone");
-        fs::create_symlink("/dev/full", dir + "/full.png");
+        if (!test_support::MakeDevice(dir + "/full.png", test_support::Device::kFull) ||
+            !test_support::MakeDevice(dir + "/full", test_support::Device::kFull))
+            GTEST_SKIP() << "cannot make a device node in " << dir;
+        // One frame whose lines are more than a stream's buffer: one write.
+        std::string big;
+        for (int line = 0; line < 100; ++line) {
+            big += "0";
+            for (int k = 0; k < 32; ++k) big += " 1E";
+            big += "\n";
+        }
+        WriteFile(dir + "/big.keys", big);
         WriteFile(dir + "/keys.txt", "0 1E 9E\n1 ticks 2\n");
         WriteFile(dir + "/many.txt", ManyKeys());
         WriteFile(dir + "/rec.keys", "0 ticks 1 # before\n");
         std::string command = c.fileBlocks > 0 ? "ulimit -f " + std::to_string(c.fileBlocks) +
-                                                     " && trap '' XFSZ && "
+                                                     " && "
                                                : "";
         command += "exec env MAZEWALK_VIDEO=headless";
         for (const auto& [name, value] : c.env) command += " " + name + "='" + Replace(value, dir) + "'";
-        command += " " PLATFORM_PROBE;
+        command += " '" PLATFORM_PROBE "'";
         for (const std::string& step : c.steps) command += " '" + Replace(step, dir) + "'";
         const test_support::ProcessResult run = test_support::Shell(command, dir);
         EXPECT_EQ(run.status, c.status) << run.err;
@@ -163,6 +187,8 @@ TEST(OutputFailures, EachIsReportedInOneLineAndEndsWithStatus4) {
 TEST(OutputFailures, StandardOutputThatCannotBeWrittenEndsWithStatus1) {
     ScratchDir scratch;
     ASSERT_TRUE(scratch.ok());
+    if (!test_support::MakeDevice(scratch.File("full"), test_support::Device::kFull))
+        GTEST_SKIP() << "cannot make a device node in " << scratch.path();
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(MAZEWALK_DATA_DIR, error))
         fs::create_symlink(entry.path(), scratch.File(entry.path().filename().string()), error);
@@ -175,13 +201,13 @@ TEST(OutputFailures, StandardOutputThatCannotBeWrittenEndsWithStatus1) {
     const std::string headless = "exec env MAZEWALK_VIDEO=headless ";
     const std::string noSpace = ": cannot write standard output: No space left on device\n";
     const Case cases[] = {
-        {headless + kBin + "/mazewalk >/dev/full", 1, "mazewalk" + noSpace},
-        {headless + kBin + "/patterngen >/dev/full", 1, "patterngen" + noSpace},
-        {headless + kBin + "/copybench >/dev/full", 1, "copybench" + noSpace},
-        {headless + PLATFORM_PROBE " say:hello >&-", 1,
+        {headless + "'" + kBin + "/mazewalk' >full", 1, "mazewalk" + noSpace},
+        {headless + "'" + kBin + "/patterngen' >full", 1, "patterngen" + noSpace},
+        {headless + "'" + kBin + "/copybench' >full", 1, "copybench" + noSpace},
+        {headless + "'" PLATFORM_PROBE "' say:hello >&-", 1,
          "platform_probe: cannot write standard output: Bad file descriptor\n"},
-        {headless + PLATFORM_PROBE " say:hello exit:5 >/dev/full", 5, "platform_probe" + noSpace},
-        {headless + PLATFORM_PROBE " exit:0 >/dev/full", 0, ""},   // nothing to write
+        {headless + "'" PLATFORM_PROBE "' say:hello exit:5 >full", 5, "platform_probe" + noSpace},
+        {headless + "'" PLATFORM_PROBE "' exit:0 >full", 0, ""},   // nothing to write
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -232,6 +258,50 @@ TEST(RecordingEndings, CompleteOnEveryEndingAndNeverWipingTheScript) {
                 // Ticks lines only where a tick fell (a slow machine).
                 EXPECT_EQ(WithoutTicks(ReadFile(record)), expected);
             }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An output that replaces a file keeps that file's permission bits; a new
+// one gets those of any new file under the umask (0666 less it), for each
+// kind of output.
+TEST(OutputModes, ReplacedFilesKeepTheirModeNewOnesFollowTheUmask) {
+    struct Case {
+        const char* umask;
+        int existing[3];   // of rec.keys, shot.png, clip.gif before the run; -1: none
+        int after[3];
+    };
+    const Case cases[] = {
+        {"022", {0600, -1, 0640}, {0600, 0644, 0640}},
+        {"077", {0664, 0604, -1}, {0664, 0604, 0600}},
+        {"002", {-1, -1, -1}, {0664, 0664, 0664}},
+    };
+    const char* const names[3] = {"rec.keys", "shot.png", "clip.gif"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("umask ") + c.umask);
+        ScratchDir scratch;
+        ASSERT_TRUE(scratch.ok());
+        const std::string dir = scratch.path();
+        WriteFile(dir + "/keys.txt", "0 1E 9E\n");
+        for (int i = 0; i < 3; ++i) {
+            if (c.existing[i] < 0) continue;
+            WriteFile(dir + "/" + names[i], "before\n");
+            fs::permissions(dir + "/" + names[i], static_cast<fs::perms>(c.existing[i]));
+        }
+        const std::string command = std::string("umask ") + c.umask +
+                                    " && exec env MAZEWALK_VIDEO=headless MAZEWALK_KEYS=keys.txt "
+                                    "MAZEWALK_RECORD=rec.keys MAZEWALK_SCREENSHOT=shot.png "
+                                    "MAZEWALK_MOVIE=clip.gif '" PLATFORM_PROBE "' mode13 pattern slowmoving:3";
+        const test_support::ProcessResult run = test_support::Shell(command, dir);
+        EXPECT_EQ(run.status, 0) << run.err;
+        for (int i = 0; i < 3; ++i) {
+            const fs::perms mode = fs::status(dir + "/" + names[i]).permissions() & fs::perms::mask;
+            EXPECT_EQ(static_cast<int>(mode), c.after[i]) << names[i];
+            EXPECT_NE(ReadFile(dir + "/" + names[i]), "before\n") << names[i] << " was not replaced";
         }
     }
 }

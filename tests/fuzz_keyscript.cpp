@@ -16,7 +16,8 @@ using fuzz_support::Check;
 
 namespace {
 
-// The events back in script form: for each frame its bytes, then its ticks.
+// The events back in script form as the recorder writes them: for each frame
+// its bytes (in lines of bounded length), then its ticks.
 std::string Format(const std::vector<pc::KeyEvent>& events, const std::vector<pc::TickEvent>& ticks) {
     std::string out;
     size_t e = 0, t = 0;
@@ -26,7 +27,7 @@ std::string Format(const std::vector<pc::KeyEvent>& events, const std::vector<pc
             std::vector<uint8_t> bytes;
             const uint32_t frame = events[e].frame;
             for (; e < events.size() && events[e].frame == frame; ++e) bytes.push_back(events[e].byte);
-            out += pc::FormatKeyLine(frame, bytes.data(), bytes.size());
+            out += pc::FormatKeyLines(frame, bytes.data(), bytes.size());
         } else {
             out += pc::FormatTicksLine(ticks[t].frame, ticks[t].ticks);
             ++t;

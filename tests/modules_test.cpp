@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,7 +38,7 @@ std::string LoadedBy(const std::vector<std::string>& argv, Env env, const Scratc
     std::string inits;
     // The record is ld.<pid>; the run's pid is not known here, so every
     // record in the folder is read (the folder is the run's own).
-    const auto listing = test_support::Shell("cat " + dir.File("ld") + ".* 2>/dev/null");
+    const auto listing = test_support::Shell("cat '" + dir.File("ld") + "'.* 2>/dev/null");
     std::istringstream lines(listing.out);
     for (std::string line; std::getline(lines, line);) {
         const size_t at = line.find("calling init: ");
@@ -76,9 +78,10 @@ TEST(Modules, LoadedOnlyWhenUsed) {
             if (value.rfind("@", 0) == 0) value = dir.path() + value.substr(1);
             env.set.push_back({name, value});
         }
-        // mazewalk reads its data from the current folder.
+        // mazewalk reads its data from the current folder.  Told by the
+        // program's own name: the clone's folders may hold that word too.
         std::vector<std::string> argv = c.argv;
-        if (argv[0].find("mazewalk") != std::string::npos)
+        if (std::filesystem::path(argv[0]).filename() == "mazewalk")
             argv = {"/bin/sh", "-c", "cd '" MAZEWALK_DATA_DIR "' && exec \"$0\"", argv[0]};
         int status = -1;
         const std::string inits = LoadedBy(argv, env, dir, &status);
@@ -95,6 +98,75 @@ TEST(Modules, LoadedOnlyWhenUsed) {
             EXPECT_EQ(::stat(dir.File(c.file).c_str(), &st), 0) << c.what << ": no " << c.file;
             EXPECT_GT(st.st_size, 0) << c.what << ": " << c.file;
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A module cut short, or left from another build, is refused before it can
+// do harm (a module mapped past its end ends the run with SIGBUS): one line
+// names it, and the run goes on or ends as it does without the module, its
+// other outputs kept and no temporary file left.
+TEST(Modules, ADamagedOrStaleModuleIsRefusedByName) {
+    namespace fs = std::filesystem;
+    struct Refusal {
+        const char* what;
+        const char* module;       // in lib/mazewalk/
+        const char* replacement;  // a file put in its place, or nullptr: the module cut to 3000 bytes
+        std::vector<std::pair<std::string, std::string>> set;
+        int status;
+        std::string says;         // in its one line
+        bool recorded;            // the recording is complete
+    };
+    const Refusal cases[] = {
+        {"the PNG module cut short", "mazewalk-png.so", nullptr, {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 4,
+         "mazewalk-png.so: not a whole module of this machine (3000 bytes)", true},
+        {"the GIF module cut short", "mazewalk-gif.so", nullptr, {{"MAZEWALK_MOVIE", "@/clip.gif"}}, 2,
+         "mazewalk-gif.so: not a whole module of this machine (3000 bytes)", false},
+        {"the terminal module cut short", "mazewalk-terminal.so", nullptr, {{"MAZEWALK_VIDEO", "terminal"}}, 2,
+         "mazewalk-terminal.so: not a whole module of this machine (3000 bytes)", false},
+        {"a PNG module of another interface", "mazewalk-png.so", MODULE_STALE,
+         {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 4, "mazewalk-png.so: a module of another build (interface 2,", true},
+        {"a PNG module from before the interface version", "mazewalk-png.so", MODULE_UNVERSIONED,
+         {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 4, "mazewalk-png.so: a module of another build (interface unknown",
+         true},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        ASSERT_TRUE(dir.ok());
+        // The program and its modules as an installation lays them out.
+        fs::create_directories(dir.File("bin"));
+        fs::create_directories(dir.File("lib/mazewalk"));
+        fs::copy_file(PLATFORM_PROBE, dir.File("bin/probe"));
+        for (const auto& entry : fs::directory_iterator(MODULES_DIR))
+            fs::copy_file(entry.path(), dir.File("lib/mazewalk/" + entry.path().filename().string()));
+        const std::string module = dir.File(std::string("lib/mazewalk/") + c.module);
+        if (c.replacement != nullptr) {
+            fs::copy_file(c.replacement, module, fs::copy_options::overwrite_existing);
+        } else {
+            fs::resize_file(module, 3000);
+        }
+        std::ofstream(dir.File("run.keys")) << "0 1E\n1 9E\n";
+        Env env{{{"MAZEWALK_KEYS", dir.File("run.keys")}, {"MAZEWALK_RECORD", dir.File("rec.keys")}}, {}};
+        if (c.set[0].first != "MAZEWALK_VIDEO") env.set.push_back({"MAZEWALK_VIDEO", "headless"});
+        for (auto [name, value] : c.set) {
+            if (value.rfind("@", 0) == 0) value = dir.path() + value.substr(1);
+            env.set.push_back({name, value});
+        }
+        const auto run = RunProgram({dir.File("bin/probe"), "mode13", "pattern", "frames:3"}, env, dir.path());
+        EXPECT_TRUE(run.exited) << "ended by a signal";
+        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        std::ifstream recording(dir.File("rec.keys"));
+        std::stringstream text;
+        text << recording.rdbuf();
+        EXPECT_EQ(text.str().rfind("0 1E\n1 9E\n", 0) == 0, c.recorded) << text.str();
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
     }
 }
 

@@ -323,7 +323,7 @@ struct PillowView {
 
 // Decodes the clip with Pillow, writing frames `wanted` into `out`.
 PillowView Pillow(const std::string& gif, const std::string& out, const std::vector<int>& wanted) {
-    std::string command = std::string(PYTHON3) + " " + GIF_FRAMES + " '" + gif + "' '" + out + "'";
+    std::string command = "'" PYTHON3 "' '" GIF_FRAMES "' '" + gif + "' '" + out + "'";
     for (int n : wanted) command += " " + std::to_string(n);
     const ProcessResult run = test_support::Shell(command);
     EXPECT_EQ(run.status, 0) << command << "\n" << run.err
@@ -499,8 +499,7 @@ TEST(MovieRun, AWriteFailureIsReportedOnceAndTheRunGoesOn) {
     ASSERT_TRUE(dir.ok());
     WriteFile(dir.File("clip.gif"), "old");
     const std::string command =
-        "ulimit -f 8; trap '' XFSZ; MAZEWALK_VIDEO=headless MAZEWALK_MOVIE=clip.gif exec " +
-        std::string(PLATFORM_PROBE) +
+        "ulimit -f 8; trap '' XFSZ; MAZEWALK_VIDEO=headless MAZEWALK_MOVIE=clip.gif exec '" PLATFORM_PROBE "'"
         " mode13 dac pattern frames:2 mode13 frames:2 pattern frames:2 text mode13 pattern say:ran";
     const ProcessResult run = test_support::Shell(command, dir.path());
     EXPECT_EQ(run.status, 4);
@@ -516,7 +515,7 @@ TEST(MovieRun, TheReadmeClipIsMadeAgainByteForByte) {
     ScratchDir dir;
     ASSERT_TRUE(dir.ok());
     const std::string build = fs::path(MAZEWALK_BIN_DIR).parent_path().string();
-    const ProcessResult run = test_support::Shell(std::string(MAZEWALK_SOURCE_DIR) + "/scripts/walk_gif.sh '" +
+    const ProcessResult run = test_support::Shell("'" MAZEWALK_SOURCE_DIR "/scripts/walk_gif.sh' '" +
                                                   build + "' '" + dir.File("walk.gif") + "'");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::string made = ReadFile(dir.File("walk.gif"));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include "pcxformat/pcxformat.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
+#include "tests/test_support.h"
 
 namespace {
 
@@ -221,12 +223,54 @@ TEST_F(PatterngenPcxWriter, SavedScreenDecodesToTheSamePixels) {
 }
 
 TEST_F(PatterngenPcxWriter, FullDeviceIsReported) {
+    test_support::ScratchDir scratch;
+    ASSERT_TRUE(scratch.ok());
+    const std::string full = scratch.File("full");
+    if (!test_support::MakeDevice(full, test_support::Device::kFull)) GTEST_SKIP() << "cannot make a device node";
     std::fclose(pcxFile);
-    pcxFile = std::fopen("/dev/full", "wb");
+    pcxFile = std::fopen(full.c_str(), "wb");
     ASSERT_NE(pcxFile, nullptr);
+    pcxName = full.c_str();
     Fill(5);
     SaveScreenPcx();
     EXPECT_EQ(pcxWriteError, ENOSPC);
+}
+
+// A disk that is full for one write and then has room again: the write that
+// failed is noticed (not only the final flush), and the file is emptied
+// rather than left with a hole in the picture.
+TEST_F(PatterngenPcxWriter, AWriteFailingOnceEmptiesTheFile) {
+    test_support::ScratchDir scratch;
+    ASSERT_TRUE(scratch.ok());
+    const std::string path = scratch.File("eggcartn.pcx");
+    struct Sink {
+        int fd;
+        int writes;
+    };
+    static Sink sink;
+    sink = {::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 0};
+    ASSERT_GE(sink.fd, 0);
+    cookie_io_functions_t io{};
+    io.write = [](void* cookie, const char* bytes, size_t size) -> ssize_t {
+        auto* s = static_cast<Sink*>(cookie);
+        if (s->writes++ == 0) {
+            errno = ENOSPC;
+            return -1;
+        }
+        return ::write(s->fd, bytes, size);
+    };
+    io.close = [](void* cookie) { return ::close(static_cast<Sink*>(cookie)->fd); };
+    std::fclose(pcxFile);
+    pcxFile = ::fopencookie(&sink, "wb", io);
+    ASSERT_NE(pcxFile, nullptr);
+    pcxName = path.c_str();
+    Fill(5);
+    for (int x = 0; x < 640; x += 3) pc::putpixel(x, x % 480, 9);   // rows that take room
+    SaveScreenPcx();
+    EXPECT_EQ(pcxWriteError, ENOSPC);
+    EXPECT_GT(sink.writes, 1) << "the later writes were not tried: no hole to find";
+    std::fflush(pcxFile);
+    EXPECT_EQ(test_support::ReadBytes(path).size(), 0u) << "the file holds what came after the failure";
 }
 
 } // namespace

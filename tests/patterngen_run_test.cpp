@@ -293,7 +293,8 @@ TEST(PatterngenFailures, UnopenableOutputStopsBeforeGraphics) {
 
 TEST(PatterngenFailures, FullDeviceIsReported) {
     Scratch scratch;
-    fs::create_symlink("/dev/full", scratch.output());
+    if (!test_support::MakeDevice(scratch.output(), test_support::Device::kFull))
+        GTEST_SKIP() << "cannot make a device node";
     const Outcome run = RunPatterngen(scratch);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "Can't write output PCX file 'eggcartn.pcx': No space left on device.\n");

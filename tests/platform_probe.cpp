@@ -15,6 +15,8 @@
 //   sleep:MS       sleep MS milliseconds of real time, passing no boundary
 //   say:TEXT       print TEXT and a newline on standard output
 //   partial:TEXT   print TEXT on standard output without a newline
+//   flood          print lines on standard output for ever (a long report
+//                  to a terminal that does not drain blocks in it)
 //   assert         report a failed assertion
 //   exit:N         end with status N at once
 //   rmdir:PATH     remove the empty directory PATH (an output's folder gone)
@@ -132,6 +134,8 @@ int main(int argc, char** argv) {
             std::printf("%s\n", rest.c_str());
         } else if (StartsWith(step, "partial:", &rest)) {
             std::printf("%s", rest.c_str());
+        } else if (step == "flood") {
+            for (;;) std::printf("%s\n", std::string(79, '=').c_str());
         } else if (step == "assert") {
             pc::AssertionFailed("buf1!=NULL", "COPYBENCH", 32);
         } else if (StartsWith(step, "rmdir:", &rest)) {

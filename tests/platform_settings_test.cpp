@@ -26,7 +26,6 @@ TEST(PlatformSettings, BadValueEndsThePowerOnWithOneLine) {
         std::vector<std::string> mentions;  // in the message
     };
     const std::string dirKeys = "@dir";     // MAZEWALK_KEYS names a directory
-    const std::string dirShot = "@dir.png"; // MAZEWALK_SCREENSHOT names a directory
     const Case cases[] = {
         {{{"MAZEWALK_VIDEO", "foo"}}, nullptr, {"MAZEWALK_VIDEO", "foo"}},
         {{{"MAZEWALK_FPS", "-1"}}, nullptr, {"MAZEWALK_FPS", "-1"}},
@@ -37,16 +36,17 @@ TEST(PlatformSettings, BadValueEndsThePowerOnWithOneLine) {
          {"MAZEWALK_SCREENSHOT", "/nonexistent/shot.png", "No such file or directory"}},
         {{{"MAZEWALK_SCREENSHOT", "/proc/shot.png"}}, nullptr, {"MAZEWALK_SCREENSHOT", "/proc/shot.png"}},
         {{{"MAZEWALK_SCREENSHOT", "@dir.png"}}, nullptr, {"MAZEWALK_SCREENSHOT", "Is a directory"}},
-        {{{"MAZEWALK_KEYS", "/dev/zero"}}, nullptr, {"MAZEWALK_KEYS", "/dev/zero", "line 1", "4096"}},
+        {{{"MAZEWALK_KEYS", "@zero"}}, nullptr, {"MAZEWALK_KEYS", "zero", "line 1", "4096"}},
         {{{"MAZEWALK_FPS", "00001001"}}, nullptr, {"MAZEWALK_FPS", "00001001"}},
         {{{"MAZEWALK_KEYS", "/nonexistent"}}, nullptr, {"MAZEWALK_KEYS", "/nonexistent"}},
         {{{"MAZEWALK_KEYS", dirKeys}}, nullptr, {"MAZEWALK_KEYS"}},
         {{{"MAZEWALK_RECORD", "/nonexistent/rec.txt"}}, nullptr, {"MAZEWALK_RECORD", "/nonexistent/rec.txt"}},
         {{{"MAZEWALK_MOVIE", "walk.png"}}, nullptr, {"MAZEWALK_MOVIE", "walk.png", ".gif"}},
-        {{{"MAZEWALK_MOVIE", "/tmp/.gif"}}, nullptr, {"MAZEWALK_MOVIE", "/tmp/.gif"}},
+        {{{"MAZEWALK_SCREENSHOT", "@dir.png/.png"}}, nullptr, {"MAZEWALK_SCREENSHOT", "expected the path of a .png"}},
+        {{{"MAZEWALK_MOVIE", "@dir.png/.gif"}}, nullptr, {"MAZEWALK_MOVIE", "dir.png/.gif", "expected the path of a .gif"}},
         {{{"MAZEWALK_MOVIE", "/nonexistent/walk.gif"}}, nullptr, {"MAZEWALK_MOVIE", "/nonexistent"}},
-        {{{"MAZEWALK_MOVIE", "/etc/passwd/walk.gif"}}, nullptr, {"MAZEWALK_MOVIE", "Not a directory"}},
-        {{{"MAZEWALK_MOVIE", "/tmp"}}, nullptr, {"MAZEWALK_MOVIE", "/tmp"}},
+        {{{"MAZEWALK_MOVIE", "@plain/walk.gif"}}, nullptr, {"MAZEWALK_MOVIE", "Not a directory"}},
+        {{{"MAZEWALK_MOVIE", "@dir.png"}}, nullptr, {"MAZEWALK_MOVIE", "dir.png", "expected the path of a .gif"}},
         {{}, "x 48\n", {"MAZEWALK_KEYS", "line 1", "'x'"}},
         {{}, "0 4\n", {"MAZEWALK_KEYS", "line 1", "'4'"}},
         {{}, "0 1G\n", {"MAZEWALK_KEYS", "line 1", "'1G'"}},
@@ -73,10 +73,13 @@ TEST(PlatformSettings, BadValueEndsThePowerOnWithOneLine) {
         plat::Env env;
         if (c.env.empty() || c.env[0].first != "MAZEWALK_VIDEO") env.emplace_back("MAZEWALK_VIDEO", "headless");
         std::filesystem::create_directory(scratch.File("dir.png"));
+        plat::WriteFile(scratch.File("plain"), "a file, not a folder\n");
+        if (!test_support::MakeDevice(scratch.File("zero"), test_support::Device::kZero))
+            GTEST_SKIP() << "cannot make a device node";
         for (const auto& [name, value] : c.env)
-            env.emplace_back(name, value == dirKeys   ? scratch.File("")
-                                   : value == dirShot ? scratch.File("dir.png")
-                                                      : value);
+            env.emplace_back(name, value == dirKeys ? scratch.File("")
+                                   : value[0] == '@' ? scratch.File(value.substr(1))
+                                                     : value);
         const std::string keys = scratch.File("keys.txt");
         if (c.script != nullptr) {
             plat::WriteFile(keys, c.script);
@@ -96,16 +99,82 @@ TEST(PlatformSettings, BadValueEndsThePowerOnWithOneLine) {
     }
 }
 
+// Every setting is checked before any output is opened: a bad one beside
+// good outputs leaves the folder as it was (no recording started, no
+// temporary file), and so do two outputs that would write one file, however
+// the two paths name it.
 TEST(PlatformSettings, NothingHappensBeforeABadSettingIsReported) {
+    struct Case {
+        const char* what;
+        plat::Env env;                      // '@' starts a name in the scratch folder
+        std::vector<std::string> mentions;
+    };
+    const Case cases[] = {
+        {"a missing key script", {{"MAZEWALK_RECORD", "@rec.keys"}, {"MAZEWALK_KEYS", "/nonexistent"}},
+         {"MAZEWALK_KEYS"}},
+        {"a clip that is not a .gif", {{"MAZEWALK_RECORD", "@rec.keys"}, {"MAZEWALK_MOVIE", "@walk.png"}},
+         {"MAZEWALK_MOVIE", ".gif"}},
+        {"a clip's folder missing", {{"MAZEWALK_RECORD", "@rec.keys"}, {"MAZEWALK_MOVIE", "@gone/walk.gif"}},
+         {"MAZEWALK_MOVIE", "No such file"}},
+        {"a screenshot's folder missing, with a recording and a clip",
+         {{"MAZEWALK_RECORD", "@rec.keys"}, {"MAZEWALK_MOVIE", "@walk.gif"}, {"MAZEWALK_SCREENSHOT", "@gone/s.png"}},
+         {"MAZEWALK_SCREENSHOT", "No such file"}},
+        {"a recording and a clip in one new file", {{"MAZEWALK_RECORD", "@one.gif"}, {"MAZEWALK_MOVIE", "@one.gif"}},
+         {"MAZEWALK_MOVIE", "the same file as MAZEWALK_RECORD"}},
+        {"the same new file by two paths", {{"MAZEWALK_RECORD", "@sub/../one.gif"}, {"MAZEWALK_MOVIE", "@./one.gif"}},
+         {"MAZEWALK_MOVIE", "the same file as MAZEWALK_RECORD"}},
+        {"a screenshot and a recording in one file",
+         {{"MAZEWALK_SCREENSHOT", "@old.png"}, {"MAZEWALK_RECORD", "@old.png"}},
+         {"MAZEWALK_RECORD", "the same file as MAZEWALK_SCREENSHOT"}},
+        {"an existing file and a link to it", {{"MAZEWALK_SCREENSHOT", "@old.png"}, {"MAZEWALK_RECORD", "@alias"}},
+         {"MAZEWALK_RECORD", "the same file as MAZEWALK_SCREENSHOT"}},
+        {"a clip over the screenshot through a hard link",
+         {{"MAZEWALK_SCREENSHOT", "@old.png"}, {"MAZEWALK_MOVIE", "@hard.gif"}},
+         {"MAZEWALK_MOVIE", "the same file as MAZEWALK_SCREENSHOT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::ScratchDir scratch;
+        ASSERT_TRUE(scratch.ok());
+        std::filesystem::create_directory(scratch.File("sub"));
+        plat::WriteFile(scratch.File("old.png"), "the picture before\n");
+        std::filesystem::create_symlink(scratch.File("old.png"), scratch.File("alias"));
+        std::filesystem::create_hard_link(scratch.File("old.png"), scratch.File("hard.gif"));
+        const auto listing = [&] {
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.path()))
+                names.push_back(entry.path().string());
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        const std::vector<std::string> before = listing();
+        plat::Env env{{"MAZEWALK_VIDEO", "headless"}};
+        for (const auto& [name, value] : c.env)
+            env.emplace_back(name, value[0] == '@' ? scratch.File(value.substr(1)) : value);
+        const plat::ChildResult run = plat::RunChild(PLATFORM_PROBE, {"say:ran"}, env, scratch);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(Lines(run.err), 1u) << run.err;
+        for (const std::string& m : c.mentions) EXPECT_NE(run.err.find(m), std::string::npos) << run.err;
+        EXPECT_EQ(listing(), before) << "the folder changed";
+        EXPECT_EQ(plat::ReadFile(scratch.File("old.png")), "the picture before\n");
+    }
+}
+
+// Outputs that differ run, and so do two that go to one device (a
+// recording and a clip both thrown away).
+TEST(PlatformSettings, DistinctOutputsRun) {
     plat::ScratchDir scratch;
     ASSERT_TRUE(scratch.ok());
-    const std::string record = scratch.File("record.txt");
-    const plat::ChildResult run = plat::RunChild(
-        PLATFORM_PROBE, {"say:ran"},
-        {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_RECORD", record}, {"MAZEWALK_KEYS", "/nonexistent"}},
-        scratch);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_FALSE(std::filesystem::exists(record)) << "the recording was started";
+    if (!test_support::MakeDevice(scratch.File("null.gif"), test_support::Device::kNull))
+        GTEST_SKIP() << "cannot make a device node";
+    const plat::Env env{{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_RECORD", scratch.File("null.gif")},
+                        {"MAZEWALK_MOVIE", scratch.File("null.gif")},
+                        {"MAZEWALK_SCREENSHOT", scratch.File("shot.png")}};
+    const plat::ChildResult run = plat::RunChild(PLATFORM_PROBE, {"mode13", "pattern", "frames:3"}, env, scratch);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(scratch.File("shot.png")));
+    EXPECT_TRUE(std::filesystem::is_character_file(scratch.File("null.gif")));
 }
 
 TEST(PlatformSettings, GoodValuesRun) {
@@ -209,6 +278,22 @@ TEST(PlatformKeyScript, FormatRoundTrips) {
     ASSERT_TRUE(pc::ParseKeyScript(text, &back, &error)) << error;
     EXPECT_EQ(Pairs(back), Pairs(events));
     EXPECT_EQ(pc::FormatKeyScript({}), "");
+
+    // One frame with more bytes than a line takes (a key held in a long
+    // stall): lines of at most 32 bytes, each one the reader takes.
+    std::vector<pc::KeyEvent> many;
+    for (int i = 0; i < 1464; ++i) many.push_back({4294967295u, static_cast<uint8_t>(i)});
+    const std::string held = pc::FormatKeyScript(many);
+    size_t lines = 0;
+    for (size_t at = 0; at < held.size(); ++lines) {
+        const size_t end = held.find('\n', at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_LE(end - at, std::string("4294967295").size() + 3 * pc::kKeyScriptBytesPerLine);
+        at = end + 1;
+    }
+    EXPECT_EQ(lines, (1464 + 31) / 32);
+    ASSERT_TRUE(pc::ParseKeyScript(held, &back, &error)) << error;
+    EXPECT_EQ(Pairs(back), Pairs(many));
 }
 
 } // namespace

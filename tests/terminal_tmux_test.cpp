@@ -64,7 +64,8 @@ protected:
 
     // Starts mazewalk in the pane with `env` (NAME=value ...); its pid goes
     // to the file "pid", its exit status after "EXIT=" on the pane.
-    void Start(const std::string& env, const std::string& program = kMazewalk) {
+    // `program` is a command line, its program's path quoted.
+    void Start(const std::string& env, const std::string& program = Quote(kMazewalk)) {
         const std::string inner = "echo $$ > pid; exec env " + env + " " + program;
         const std::string command = "cd " + Quote(dir.path()) + " && sh -c " + Quote(inner) +
                                     "; echo EXIT=$?; exec sleep 600";
@@ -378,7 +379,7 @@ TEST_F(MazewalkInTmux, StartUpFailureLeavesItsReportOnTheNormalScreen) {
 // after the terminal was restored.
 TEST_F(MazewalkInTmux, AssertionWhileTakenRestoresTheTerminalAndShowsWhatWasPrinted) {
     Start("COLORTERM=truecolor MAZEWALK_VIDEO=terminal MAZEWALK_TERMINAL=symbols",
-          std::string(PLATFORM_PROBE) + " mode13 pattern frames:3 say:printed-in-graphics-mode frames:30 assert");
+          Quote(PLATFORM_PROBE) + " mode13 pattern frames:3 say:printed-in-graphics-mode frames:30 assert");
     ASSERT_TRUE(WaitForExit(20)) << Capture(false);
     EXPECT_EQ(Display("#{alternate_on}"), "0");
     EXPECT_EQ(Display("#{cursor_flag}"), "1");
@@ -395,7 +396,7 @@ TEST_F(MazewalkInTmux, AssertionWhileTakenRestoresTheTerminalAndShowsWhatWasPrin
 // patterngen's rows appear as they are drawn, and its message follows on
 // the normal screen.
 TEST_F(MazewalkInTmux, PatterngenRowsAppearAsDrawn) {
-    Start("COLORTERM=truecolor MAZEWALK_VIDEO=terminal MAZEWALK_TERMINAL=symbols", kPatterngen);
+    Start("COLORTERM=truecolor MAZEWALK_VIDEO=terminal MAZEWALK_TERMINAL=symbols", Quote(kPatterngen));
     const pc::CellPlace place = pc::PlacePicture(kCols, kRows, 0, 0);
     auto lit = [&](const capture::Screen& s, int row) {
         for (int x = 0; x < place.cols; ++x) {

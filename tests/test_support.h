@@ -29,6 +29,15 @@ void WriteFile(const std::string& path, const Bytes& bytes);
 
 bool FileExists(const std::string& path);
 
+// A character device node at `path` (in a scratch folder) standing for one of
+// the machine's: kFull (every write fails with ENOSPC, as /dev/full), kZero
+// (endless zero bytes, as /dev/zero), kNull (takes every write, as /dev/null).  A test never opens the
+// real ones, so that no faulty writer can replace or remove them.  False
+// when it cannot be made (not root, a folder on a file system without
+// devices): skip the test then.
+enum class Device { kFull, kZero, kNull };
+bool MakeDevice(const std::string& path, Device device);
+
 // A fresh directory under the temporary directory, named after the test
 // program and unique to this process, removed with everything in it.
 class ScratchDir {

@@ -132,6 +132,13 @@ TEST_F(WallsTest, StepsAtGridLinesAndCornersStopOutsideTheWall) {
         // ... or the x part, when the y part alone would end in the wall
         // cell (13, 2).
         {"exact-corner diagonal, y part walled", {{12, 2}, {13, 2}}, {832, 192}, 900, "0 48\n1 C8\n", {820, 192}},
+        // A corridor along row 1 ending in a dead end, the cell (6, 1)
+        // walled on three sides: walking straight in ends inside it (x 384
+        // to 447), where the probes stop it short of its end wall; the cell
+        // is open, whatever walls it has but the fourth.
+        {"into a one-cell dead end",
+         {{1, 2}, {2, 2}, {3, 2}, {4, 2}, {5, 2}, {6, 2}, {7, 1}, {7, 2}},
+         {96, 96}, 0, "0 48\n30 C8\n", {400, 96}},
         // Nothing near a wall: the whole step, three times.
         {"open floor", {}, {832, 192}, 900, "0 48\n3 C8\n", {832 - 36, 192 - 36}},
     };

@@ -277,8 +277,10 @@ bool GifClip::State::WriteFrame(int64_t delay) {
         std::memcpy(canvas.data() + static_cast<size_t>(y) * width + left, from, row.size());
     }
     // The end of a frame: what is buffered goes to the file, so that a
-    // failure shows while the run goes on.
-    if (!out.Flush()) {
+    // failure shows while the run goes on; with the trailer after it the
+    // file is a whole clip, for a signal path that cannot wait (rescue.h).
+    static const uint8_t kTrailer = ';';
+    if (!out.MarkComplete(&kTrailer, 1)) {
         Fail(Failure());
         return false;
     }

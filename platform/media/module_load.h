@@ -7,11 +7,24 @@
 // The loader lives with the pictures because they are its lowest users: the
 // displays above use it through module_backend.h, the PNG and GIF modules
 // beside it directly.
+//
+// A module is checked before it is mapped: its ELF headers, and the
+// segments they describe, must lie within the file (a module cut short
+// would otherwise end the run with SIGBUS at its first page past the end),
+// and it must carry kModuleInterface as MazewalkModuleInterface (one left
+// from a build whose entries had other types is refused).  Either failure
+// is reported as a module that cannot be loaded, naming it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace pc {
+
+// The version of the modules' entries and the tables they return
+// (display/backend.h, gif_api.h, the PNG writer's): raised whenever one of
+// them changes.
+constexpr uint32_t kModuleInterface = 1;
 
 // The address of the entry `entry` of the module `name` (for instance
 // "mazewalk-window.so"), looked for relative to the running program, as the

@@ -84,8 +84,10 @@ public:
     Movies();
     ~Movies();
 
-    // Power-on: a clip is asked for at `path` ("" for none).  A path that
-    // cannot be a clip is refused with one line naming the variable.
+    // Before any output is opened: false with one line naming the variable
+    // when `path` ("" for none) cannot be a clip, or no clip can be made.
+    bool Check(const std::string& path, std::string* error) const;
+    // Power-on: a clip is asked for at `path` ("" for none), checked again.
     bool Start(const std::string& path, const std::string& programName, std::string* error);
     // Once the display is known: how its boundaries are timed.
     void SetPace(const MoviePace& pace);

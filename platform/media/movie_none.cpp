@@ -18,10 +18,14 @@ struct Movies::State {};
 Movies::Movies() = default;
 Movies::~Movies() = default;
 
-bool Movies::Start(const std::string& path, const std::string& /*programName*/, std::string* error) {
+bool Movies::Check(const std::string& path, std::string* error) const {
     if (path.empty()) return true;
     *error = "MAZEWALK_MOVIE: this build makes no clips (it has no giflib)";
     return false;
+}
+
+bool Movies::Start(const std::string& path, const std::string& /*programName*/, std::string* error) {
+    return Check(path, error);
 }
 
 void Movies::SetPace(const MoviePace&) {}

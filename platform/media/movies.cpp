@@ -131,21 +131,23 @@ Movies::~Movies() = default;
 
 void Movies::SetPace(const MoviePace& pace) { state_->pace = pace; }
 
+bool Movies::Check(const std::string& path, std::string* error) const {
+    if (path.empty()) return true;
+    std::string why;
+    if (!CheckMoviePath(path, &why) || LoadGifApi(&why) == nullptr) {
+        *error = "MAZEWALK_MOVIE=" + Printable(path) + ": " + why;
+        return false;
+    }
+    return true;
+}
+
 bool Movies::Start(const std::string& path, const std::string& programName, std::string* error) {
     State& s = *state_;
     s.programName = programName;
     s.started = true;
     if (path.empty()) return true;
-    std::string why;
-    if (!CheckMoviePath(path, &why)) {
-        *error = "MAZEWALK_MOVIE=" + Printable(path) + ": " + why;
-        return false;
-    }
+    if (!Check(path, error)) return false;
     s.askedLabel = "MAZEWALK_MOVIE=" + Printable(path);
-    if (LoadGifApi(&why) == nullptr) {
-        *error = s.askedLabel + ": " + why;
-        return false;
-    }
     s.asked = std::make_unique<GifClip>(path, s.askedLabel);
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/run/keyscript.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -222,6 +223,13 @@ std::string FormatKeyLine(uint32_t frame, const uint8_t* bytes, size_t count) {
     return out;
 }
 
+std::string FormatKeyLines(uint32_t frame, const uint8_t* bytes, size_t count) {
+    std::string out;
+    for (size_t at = 0; at < count; at += kKeyScriptBytesPerLine)
+        out += FormatKeyLine(frame, bytes + at, std::min(kKeyScriptBytesPerLine, count - at));
+    return out;
+}
+
 std::string FormatTicksLine(uint32_t frame, int64_t ticks) {
     return std::to_string(frame) + " ticks " + std::to_string(ticks) + "\n";
 }
@@ -232,7 +240,7 @@ std::string FormatKeyScript(const std::vector<KeyEvent>& events) {
     for (size_t i = 0; i < events.size(); ++i) {
         bytes.push_back(events[i].byte);
         if (i + 1 == events.size() || events[i + 1].frame != events[i].frame) {
-            out += FormatKeyLine(events[i].frame, bytes.data(), bytes.size());
+            out += FormatKeyLines(events[i].frame, bytes.data(), bytes.size());
             bytes.clear();
         }
     }

@@ -83,10 +83,20 @@ bool ParseKeyScript(const std::string& text, std::vector<KeyEvent>* events, std:
 bool ParseKeyScript(const std::string& text, std::vector<KeyEvent>* events,
                     std::vector<TickEvent>* ticks, std::string* error);
 
-// Writes events in the script form, one line per frame that has bytes.
+// The most bytes the writers put on one line: a frame with more takes
+// several lines, each well within kKeyScriptLineLimit.
+constexpr size_t kKeyScriptBytesPerLine = 32;
+
+// Writes events in the script form, the bytes of each frame in lines of at
+// most kKeyScriptBytesPerLine.
 std::string FormatKeyScript(const std::vector<KeyEvent>& events);
 
-// One line of each kind, with its newline.
+// One frame's bytes as lines of at most kKeyScriptBytesPerLine ("" for no
+// bytes), each with its newline.
+std::string FormatKeyLines(uint32_t frame, const uint8_t* bytes, size_t count);
+
+// One line of each kind, with its newline (FormatKeyLine puts every byte
+// given on its one line).
 std::string FormatKeyLine(uint32_t frame, const uint8_t* bytes, size_t count);
 std::string FormatTicksLine(uint32_t frame, int64_t ticks);
 

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/run/rescue.h"
+
 namespace pc {
 namespace {
 
@@ -31,6 +33,22 @@ mode_t NewFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// An output's file as it would be written: "" for a device or FIFO, else
+// its resolved name (the real path of its folder, then its own name).
+std::string OutputIdentity(const std::string& path, struct stat* st, bool* exists) {
+    *exists = ::stat(path.c_str(), st) == 0;
+    if (*exists && !S_ISREG(st->st_mode) && !S_ISDIR(st->st_mode)) return "";
+    const std::string target = ResolvedTarget(path);
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    char* real = ::realpath(folder.c_str(), nullptr);
+    if (real == nullptr) return target;
+    std::string resolved = std::string(real) + "/" + name;
+    std::free(real);
+    return resolved;
 }
 
 } // namespace
@@ -76,8 +94,19 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
         temporary_.clear();
         return false;
     }
+    if (!temporary_.empty()) rescue_ = RescueEnter(fd, temporary_, target_);
     return true;
 }
+
+bool OutputFile::MarkComplete(const void* tail, size_t tailLength) {
+    if (!Flush()) return false;
+    if (rescue_ < 0) return true;
+    const off_t length = ::ftello(stream_);
+    if (length >= 0) RescueMarkComplete(rescue_, static_cast<uint64_t>(length), tail, tailLength);
+    return true;
+}
+
+void OutputFile::DiscardOnRescue() { RescueDiscard(rescue_); }
 
 void OutputFile::NoteWriteError(int error) {
     if (error_.empty())
@@ -114,6 +143,8 @@ bool OutputFile::Commit(std::string* error) {
         *error = error_.empty() ? "cannot write the file: it was never opened" : error_;
         return false;
     }
+    RescueLeave(rescue_);
+    rescue_ = -1;
     Flush();
     errno = 0;
     const bool closed = std::fclose(stream_) == 0;
@@ -134,12 +165,24 @@ bool OutputFile::Commit(std::string* error) {
 }
 
 void OutputFile::Abandon() {
+    RescueLeave(rescue_);
+    rescue_ = -1;
     if (stream_ != nullptr) {
         std::fclose(stream_);
         stream_ = nullptr;
     }
     if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
+}
+
+bool SameOutputFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    bool ea = false, eb = false;
+    const std::string ia = OutputIdentity(a, &sa, &ea);
+    const std::string ib = OutputIdentity(b, &sb, &eb);
+    if (ia.empty() || ib.empty()) return false;
+    if (ea && eb) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return ia == ib;
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error) {

@@ -5,7 +5,9 @@
 // Commit flushes and closes it and renames it over the target in one step.
 // Until then the target keeps whatever it held before, and a run killed
 // outright (SIGKILL) leaves the target untouched and the temporary file
-// holding everything flushed so far.
+// holding everything flushed so far.  A writer that marks what is whole
+// (MarkComplete) lets a signal path that cannot wait complete the file as
+// it stood then (rescue.h).
 //
 // A target that exists and is not a regular file (/dev/null, /dev/full, a
 // FIFO) is written directly instead: a device is never replaced by a file.
@@ -71,6 +73,14 @@ public:
     // Closes and removes the temporary file; the target is left as it was.
     void Abandon();
 
+    // What the file holds now is whole once `tail` follows it: a signal
+    // path that cannot wait for Commit completes it so (rescue.h).  Flushes
+    // first; false once any write has failed.  Nothing for a target written
+    // directly.
+    bool MarkComplete(const void* tail = nullptr, size_t tailLength = 0);
+    // A signal path removes the temporary file instead.
+    void DiscardOnRescue();
+
     const std::string& Target() const { return target_; }
     // The temporary file's name ("" when the target is written directly).
     const std::string& Temporary() const { return temporary_; }
@@ -82,7 +92,14 @@ private:
     std::string target_;                 // where the file goes when complete
     std::string temporary_;              // "" when writing the target directly
     std::string error_;
+    int rescue_ = -1;                    // its entry for the signal path
 };
+
+// Whether outputs given as `a` and `b` would write one file: the same file
+// once both are resolved (an existing file by its device and inode, a new
+// one by its folder's real path and its name).  A device or FIFO is never
+// one file in this sense: two outputs may both go to /dev/null.
+bool SameOutputFile(const std::string& a, const std::string& b);
 
 // A whole file at once: Open, Write, Commit.
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error);

@@ -5,7 +5,8 @@
 // bytes to a line, then a ticks line), flushed when the boundary ends, into
 // an OutputFile: a temporary file beside the target, renamed over it when
 // the run ends.  A run killed outright leaves the target as it was and the
-// temporary file holding every frame that ended.
+// temporary file holding every frame that ended; a run ended from the
+// signal path (rescue.h) has those frames renamed over the target.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,10 @@ public:
     // leaves the target as it was and removes the temporary file.  False
     // with *error set when the recording could not be written.
     bool Finish(bool keep, std::string* error);
+
+    // A signal path that cannot wait for Finish removes the temporary file
+    // rather than rename it (recording over the key script: keep the script).
+    void DiscardOnRescue() { file_.DiscardOnRescue(); }
 
     const std::string& Temporary() const { return file_.Temporary(); }
 

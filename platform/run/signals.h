@@ -3,12 +3,21 @@
 // the next frame boundary, clock read or vector access, so that the
 // program's own code is never cut off mid-statement.
 //
-// Two ways out keep a run from hanging on a signal: a second signal before
-// the machine has acted ends the process at once, as it would have without
-// the machine; and a program that reaches none of those points within
-// kSignalGraceSeconds of the signal (one blocked outside the machine) is
-// ended the same way, after one line on standard error.  Either way the
-// display is not restored and the recording stays in its temporary file.
+// A repeat of the signal noted (closing a terminal sends SIGHUP twice: the
+// shell forwards one, the kernel sends one) changes nothing.  Two ways out
+// keep a run from hanging on a signal, and each first completes the outputs
+// streamed so far (rescue.h): another ending signal ends the process at once,
+// by that signal; and a run that has not ended kSignalGraceSeconds after the
+// signal (the program blocked outside the machine before it acts, or its
+// shut-down blocked after: a terminal that does not drain) is ended by the
+// signal after one line on standard error, written only if that cannot
+// block.  The display is not restored then.
+//
+// Signals ignored by whoever started the program (nohup's SIGHUP, a
+// background job's SIGINT) stay ignored.  SIGXFSZ is ignored from power-on
+// for the rest of the process, so that a write past the file-size limit
+// fails as an error (EFBIG) that names its file, instead of ending the run
+// with nothing said.
 #pragma once
 
 namespace pc {
@@ -20,14 +29,16 @@ constexpr unsigned kSignalGraceSeconds = 3;
 // grace timer's line.
 void CatchEndingSignals(const char* name);
 
-// Puts back the dispositions found.
+// Puts back the dispositions found, except while a signal is being acted
+// on: the handlers and the grace timer then stay to the end of the process.
 void ReleaseEndingSignals();
 
 // The signal noted and not yet acted on, or 0.
 int PendingEndingSignal();
 
-// The machine acts on the signal: the grace timer is stopped.
-void StopSignalGrace();
+// The machine acts on the signal noted: returns it, no longer pending, and
+// gives the shut-down a grace time of its own.
+int ActingOnSignal();
 
 // Ends the process by `signal` with its default action.
 [[noreturn]] void DieBySignal(int signal);

@@ -1,0 +1,162 @@
+// The terminal's output; see terminal_output.h.
+
+#include "platform/display/terminal/terminal_output.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+namespace pc {
+
+bool WriteWithin(int fd, const char* bytes, size_t size, FrameWriter::Clock::duration limit) {
+    using Clock = FrameWriter::Clock;
+    const Clock::time_point until = Clock::now() + limit;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+        const Clock::time_point now = Clock::now();
+        if (now >= until) return false;
+        pollfd p{fd, POLLOUT, 0};
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count();
+        ::poll(&p, 1, static_cast<int>(ms) + 1);
+    }
+    return true;
+}
+
+FrameWriter::~FrameWriter() {
+    if (!thread_.joinable()) return;
+    WaitIdle(std::chrono::seconds(2));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+void FrameWriter::Start(int fd) {
+    if (thread_.joinable()) return;
+    fd_ = fd;
+    // The thread takes no signals: their handlers run on the program's.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    thread_ = std::thread([this] { Run(); });
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+bool FrameWriter::Idle() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !busy_;
+}
+
+void FrameWriter::Send(std::string frame) {
+    if (!thread_.joinable()) {
+        WriteWithin(fd_, frame.data(), frame.size(), std::chrono::seconds(2));
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        frame_ = std::move(frame);
+        busy_ = true;
+    }
+    wake_.notify_one();
+}
+
+bool FrameWriter::WaitIdle(Clock::duration limit) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return done_.wait_for(lock, limit, [this] { return !busy_; });
+}
+
+bool FrameWriter::WriteNow(const std::string& bytes, Clock::duration limit) {
+    return WriteWithin(fd_, bytes.data(), bytes.size(), limit);
+}
+
+uint64_t FrameWriter::finished() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return finished_;
+}
+
+void FrameWriter::Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return busy_ || stop_; });
+        if (!busy_) return;
+        const std::string frame = std::move(frame_);
+        lock.unlock();
+        // The whole frame, one write after another as the terminal takes
+        // them; given up only when the terminal is gone (or takes nothing
+        // for a long while).
+        size_t done = 0;
+        int idle = 0;
+        while (done < frame.size()) {
+            const ssize_t n = ::write(fd_, frame.data() + done, frame.size() - done);
+            if (n > 0) {
+                done += static_cast<size_t>(n);
+                idle = 0;
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
+            pollfd p{fd_, POLLOUT, 0};
+            if (::poll(&p, 1, 100) == 0 && ++idle >= 100) break;   // ten seconds
+        }
+        lock.lock();
+        busy_ = false;
+        if (done == frame.size()) ++finished_;
+        done_.notify_all();
+        if (stop_) return;
+    }
+}
+
+// ---- standard output and error held aside ---------------------------------------
+
+void HeldOutput::Hold() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    held_ = ::memfd_create("terminal-held-output", MFD_CLOEXEC);
+    if (held_ < 0) return;
+    savedStdout_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (savedStdout_ >= 0) ::dup2(held_, STDOUT_FILENO);
+    if (::isatty(STDERR_FILENO) != 0) {
+        savedStderr_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (savedStderr_ >= 0) ::dup2(held_, STDERR_FILENO);
+    }
+}
+
+void HeldOutput::Show() {
+    if (held_ < 0) return;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (savedStdout_ >= 0) ::dup2(savedStdout_, STDOUT_FILENO);
+    if (savedStderr_ >= 0) ::dup2(savedStderr_, STDERR_FILENO);
+    const off_t size = ::lseek(held_, 0, SEEK_END);
+    std::vector<char> text(size > 0 ? static_cast<size_t>(size) : 0);
+    if (!text.empty() && ::pread(held_, text.data(), text.size(), 0) == size) {
+        const int to = savedStdout_ >= 0 ? STDOUT_FILENO : STDERR_FILENO;
+        size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(to, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+    }
+    for (int* fd : {&held_, &savedStdout_, &savedStderr_}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
+}
+
+} // namespace pc

@@ -252,9 +252,9 @@ void TerminalBackend::Query() {
 // The terminal as it was found: the frame on its way finished first (never
 // half a sequence), then the modes undone and cooked mode back.
 void TerminalBackend::Leave() {
-    writer_.WaitIdle(kRestoreWait);
+    const bool finished = writer_.WaitIdle(kRestoreWait);
     std::string bye;
-    if (synchronized_) bye += "\x1b[?2026l";
+    if (synchronized_ && !finished) bye += "\x1b[?2026l";   // a frame given up on
     if (protocol_ == PictureProtocol::kKitty) bye += "\x1b_Ga=d,d=A\x1b\\";
     if (kittyPushed_) bye += "\x1b[<u";
     bye += "\x1b[0m\x1b>\x1b[?7h\x1b[?25h\x1b[?1049l";

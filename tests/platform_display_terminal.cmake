@@ -22,3 +22,10 @@ if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
     TERMINAL_MODULE="$<TARGET_FILE:mazewalk_terminal>")
   add_dependencies(terminal_stream_test mazewalk_terminal)
 endif()
+
+# Ctrl+Z and fg in a shell with job control, in tmux.
+if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
+  mazewalk_test(terminal_suspend_test SOURCES terminal_suspend_test.cpp
+                LIBS platform_terminal terminal_capture)
+  mazewalk_needs(terminal_suspend_test mazewalk data_set data_tables)
+endif()

@@ -29,3 +29,9 @@ if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
                 LIBS platform_terminal terminal_capture)
   mazewalk_needs(terminal_suspend_test mazewalk data_set data_tables)
 endif()
+
+# mazewalk's passes on a terminal without releases.
+if(MAZEWALK_HAS_TERMINAL)
+  mazewalk_test(terminal_keys_run_test SOURCES terminal_keys_run_test.cpp)
+  mazewalk_needs(terminal_keys_run_test mazewalk data_set data_tables)
+endif()

@@ -8,6 +8,7 @@
 // frames are left out (never a part of one), so that it shows the newest.
 // With and without the terminal answering for synchronized update.
 
+#include <chafa.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -132,17 +133,6 @@ TEST_P(SlowTerminal, EveryFrameThatReachesItIsWholeAndFramesItCannotTakeAreLeftO
     ::setenv("LC_ALL", "C.UTF-8", 1);
     Check check;
     check.place = pc::PlacePicture(kCols, kRows, 0, 0);
-    const Screens& s = TheScreens();
-    for (int k = 0; k < kFrames; ++k) {
-        pc::CellCanvas canvas;
-        canvas.Configure(check.place.cols, check.place.rows, pc::CellColours::kTrueColour);
-        canvas.Draw({0x13, 320, 200, s.pixels[static_cast<size_t>(k)].data(), s.palette, 256});
-        std::string cells;
-        for (const pc::TerminalCell& c : canvas.cells())
-            cells += Look(c.ch, static_cast<uint32_t>(c.fg), static_cast<uint32_t>(c.bg));
-        check.complete.emplace(cells, k);
-    }
-
     pty_run::PtyChild child(kCols, kRows, ShowScreensOnTheTerminal);
     ASSERT_TRUE(child.started());
     if (synchronized) child.replies = "\x1b[?2026;2$y";
@@ -154,6 +144,22 @@ TEST_P(SlowTerminal, EveryFrameThatReachesItIsWholeAndFramesItCannotTakeAreLeftO
         std::this_thread::sleep_for(std::chrono::microseconds(1500));
     }
     ASSERT_EQ(child.Finish(30), 0) << "the display's child failed";
+
+    // The screens converted whole, here, on this thread alone: Chafa's
+    // threads would not survive the next test's fork.
+    pc::LimitConverterThreads();
+    chafa_set_n_threads(1);
+    const Screens& s = TheScreens();
+    for (int k = 0; k < kFrames; ++k) {
+        pc::CellCanvas canvas;
+        canvas.Configure(check.place.cols, check.place.rows, pc::CellColours::kTrueColour);
+        canvas.Draw({0x13, 320, 200, s.pixels[static_cast<size_t>(k)].data(), s.palette, 256});
+        std::string cells;
+        for (const pc::TerminalCell& c : canvas.cells())
+            cells += Look(c.ch, static_cast<uint32_t>(c.fg), static_cast<uint32_t>(c.bg));
+        check.complete.emplace(cells, k);
+    }
+
 
     capture::Stream stream(kCols, kRows);
     // A frame ends where the next begins, or at the synchronized update's

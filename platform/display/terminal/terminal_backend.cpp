@@ -105,6 +105,7 @@ private:
     void ReadInput(Clock::time_point now, std::vector<uint8_t>* keys);
     void Measure();
     void Present(const ScreenView& screen);
+    std::string MakeFrame();
     void ForgetShown();
 
     BackendOptions options_;
@@ -129,7 +130,10 @@ private:
     CellCanvas canvas_;
     std::vector<TerminalCell> shown_;
     std::vector<uint8_t> shownPixels_;   // the screen and palette last drawn
-    std::vector<uint8_t> frameScreen_;   // this frame's
+    std::vector<uint8_t> frameScreen_;   // this frame's, copied for the writer
+    ScreenView frameView_{};
+    uint8_t framePalette_[256][3] = {};
+    int frameColours_ = 0;
     bool clear_ = true;
 
     FramePacer pacer_;
@@ -314,18 +318,32 @@ void TerminalBackend::Measure() {
     ForgetShown();
 }
 
+// The screen copied as it stands at the boundary; the frame is made from
+// the copy on the writer's thread.
 void TerminalBackend::Present(const ScreenView& screen) {
     if (!writer_.Idle()) return;      // the terminal has not finished the last frame: not drawn
-    if (TerminalSignals::TakeResized()) Measure();
-    std::string frame;
-    if (clear_) frame += "\x1b[0m\x1b[2J";
-    // The screen and its colours as they stand: a screen that has not
-    // changed since it was last drawn costs nothing.
     const size_t count = static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height);
     frameScreen_.assign(screen.pixels, screen.pixels + count);
     for (int i = 0; i < screen.colours; ++i)
         frameScreen_.insert(frameScreen_.end(), screen.palette[i], screen.palette[i] + 3);
+    frameView_ = screen;
+    frameView_.pixels = frameScreen_.data();
+    frameColours_ = std::min(screen.colours, 256);
+    std::memcpy(framePalette_, frameScreen_.data() + count, static_cast<size_t>(frameColours_) * 3);
+    frameView_.palette = framePalette_;
+    frameView_.colours = frameColours_;
+    writer_.Send([this] { return MakeFrame(); });
+}
+
+// On the writer's thread (the members it uses are the main thread's only
+// while the writer is idle).
+std::string TerminalBackend::MakeFrame() {
+    if (TerminalSignals::TakeResized()) Measure();
+    std::string frame;
+    if (clear_) frame += "\x1b[0m\x1b[2J";
+    // A screen that has not changed since it was last drawn costs nothing.
     if (frameScreen_ != shownPixels_) {
+        const ScreenView& screen = frameView_;
         if (protocol_ == PictureProtocol::kKitty) {
             // The terminal scales the picture to the cells: sent near the
             // screen's own size (mode 13h on its 4:3 picture of 320x240).
@@ -343,14 +361,14 @@ void TerminalBackend::Present(const ScreenView& screen) {
             frame += "\x1b[" + std::to_string(place_.y + 1) + ";" + std::to_string(place_.x + 1) + "H";
             frame += canvas_.PrintPixels();
         }
-        shownPixels_.swap(frameScreen_);
+        shownPixels_ = frameScreen_;
     }
     clear_ = false;
-    if (frame.empty()) return;
+    if (frame.empty()) return frame;
     // Each frame hides the cursor again (a terminal reset may have shown it).
     frame.insert(0, "\x1b[?25l");
     if (synchronized_) frame = "\x1b[?2026h" + frame + "\x1b[?2026l";
-    writer_.Send(std::move(frame));
+    return frame;
 }
 
 void TerminalBackend::ReadInput(Clock::time_point now, std::vector<uint8_t>* keys) {

@@ -34,9 +34,10 @@ CellPlace PlacePicture(int termCols, int termRows, int cellWidth, int cellHeight
 }
 
 // More threads than this cost more CPU than they save time on the few
-// thousand cells of a frame (measured by the terminal benchmark: one
-// thread 10 ms of CPU a frame at 160x50, two 13, fifteen 36).
-constexpr int kMaxConverterThreads = 1;
+// thousand cells of a frame (measured in the terminal benchmarks: at
+// 160x50 one thread takes 10 ms of CPU a frame, two 13, fifteen 36; in
+// tmux two show a tenth more frames than one for a seventh more CPU).
+constexpr int kMaxConverterThreads = 2;
 
 void LimitConverterThreads() {
     static const bool done = [] {

@@ -1,6 +1,5 @@
 // The cells that changed as escape sequences; see terminal_cells.h.
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,9 +14,17 @@ namespace {
 constexpr uint32_t kFullBlock = 0x2588;
 
 void AppendNumber(std::string* out, long v) {
-    char digits[16];
-    const int n = std::snprintf(digits, sizeof digits, "%ld", v);
-    out->append(digits, static_cast<size_t>(n));
+    if (v < 0) {
+        out->push_back('-');
+        v = -v;
+    }
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v > 0 && n < 20);
+    while (n > 0) out->push_back(digits[--n]);
 }
 
 void AppendColour(std::string* out, bool background, int32_t c, CellColours colours) {

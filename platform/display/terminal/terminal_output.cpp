@@ -36,48 +36,51 @@ bool WriteWithin(int fd, const char* bytes, size_t size, FrameWriter::Clock::dur
 }
 
 FrameWriter::~FrameWriter() {
-    if (!thread_.joinable()) return;
+    if (!maker_.joinable()) return;
     WaitIdle(std::chrono::seconds(2));
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
     }
-    wake_.notify_all();
-    thread_.join();
+    changed_.notify_all();
+    maker_.join();
+    writer_.join();
 }
 
 void FrameWriter::Start(int fd) {
-    if (thread_.joinable()) return;
+    if (maker_.joinable()) return;
     fd_ = fd;
-    // The thread takes no signals: their handlers run on the program's.
+    // The threads take no signals: their handlers run on the program's.
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
-    thread_ = std::thread([this] { Run(); });
+    maker_ = std::thread([this] { Make(); });
+    writer_ = std::thread([this] { Write(); });
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 bool FrameWriter::Idle() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return !busy_;
+    return !making_;
 }
 
-void FrameWriter::Send(std::string frame) {
-    if (!thread_.joinable()) {
+void FrameWriter::Send(std::function<std::string()> make) {
+    if (!maker_.joinable()) {
+        const std::string frame = make();
         WriteWithin(fd_, frame.data(), frame.size(), std::chrono::seconds(2));
         return;
     }
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        frame_ = std::move(frame);
-        busy_ = true;
+        make_ = std::move(make);
+        making_ = true;
     }
-    wake_.notify_one();
+    changed_.notify_all();
 }
 
 bool FrameWriter::WaitIdle(Clock::duration limit) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return done_.wait_for(lock, limit, [this] { return !busy_; });
+    return changed_.wait_for(lock, limit, [this] { return !making_ && !writing_; });
 }
 
 bool FrameWriter::WriteNow(const std::string& bytes, Clock::duration limit) {
@@ -89,11 +92,33 @@ uint64_t FrameWriter::finished() {
     return finished_;
 }
 
-void FrameWriter::Run() {
+void FrameWriter::Make() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [this] { return busy_ || stop_; });
-        if (!busy_) return;
+        changed_.wait(lock, [this] { return (making_ && make_) || stop_; });
+        if (stop_) return;
+        const std::function<std::string()> make = std::move(make_);
+        make_ = nullptr;
+        lock.unlock();
+        std::string frame = make();
+        lock.lock();
+        // Sent once the frame before is finished.
+        changed_.wait(lock, [this] { return !writing_ || stop_; });
+        if (stop_) return;
+        if (!frame.empty()) {
+            frame_ = std::move(frame);
+            writing_ = true;
+        }
+        making_ = false;
+        changed_.notify_all();
+    }
+}
+
+void FrameWriter::Write() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return writing_ || stop_; });
+        if (!writing_) return;
         const std::string frame = std::move(frame_);
         lock.unlock();
         // The whole frame, one write after another as the terminal takes
@@ -113,9 +138,9 @@ void FrameWriter::Run() {
             if (::poll(&p, 1, 100) == 0 && ++idle >= 100) break;   // ten seconds
         }
         lock.lock();
-        busy_ = false;
+        writing_ = false;
         if (done == frame.size()) ++finished_;
-        done_.notify_all();
+        changed_.notify_all();
         if (stop_) return;
     }
 }

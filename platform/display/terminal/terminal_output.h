@@ -1,9 +1,13 @@
-// The terminal's output: a writer thread that sends one frame at a time,
-// whole, to the terminal's non-blocking descriptor while the program goes
-// on (its bytes drain during the pacer's wait, not only at frame
-// boundaries).  The display hands over a frame only when the one before is
-// finished, so a terminal that falls behind misses the frames it never
-// began, never a part of one, and the next frame it gets is the newest
+// The terminal's output: a thread that makes one frame at a time (the
+// display's conversion of a screen it copied at a frame boundary) and
+// another that sends each made frame, whole, to the terminal's non-blocking
+// descriptor, while the program goes on: neither the conversion nor the
+// terminal's pace holds up the program's frames, the next frame is made
+// while the last is sent, and the bytes drain during the pacer's wait, not
+// only at frame boundaries.  A made frame is sent only once the one before
+// is finished, and the display hands over a frame only when the maker is
+// free, so a terminal that falls behind misses the frames that were never
+// begun, never a part of one, and the next frame it gets is of the newest
 // screen.  Writes of the display's own (taking and giving back the
 // terminal) happen only between frames.
 //
@@ -14,6 +18,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -32,28 +37,33 @@ public:
     // The descriptor to write to (non-blocking); starts the thread.
     void Start(int fd);
 
-    // True when no frame is on its way.
+    // True when a frame may be handed over: none is being made (or made and
+    // waiting for the one before to be sent).
     bool Idle();
-    // Hands over a frame; only when Idle().
-    void Send(std::string frame);
-    // Waits at most `limit` for the frame on its way; true when none is.
+    // Hands over a frame to make (`make` runs on the maker's thread and
+    // returns its bytes) and send; only when Idle().
+    void Send(std::function<std::string()> make);
+    // Waits at most `limit` for the frames on their way to be made and
+    // sent; true when none is left.
     bool WaitIdle(Clock::duration limit);
     // Writes `bytes` now from the calling thread, waiting at most `limit`
-    // for the terminal; only when Idle().
+    // for the terminal; only after WaitIdle.
     bool WriteNow(const std::string& bytes, Clock::duration limit);
 
     // Frames finished so far.
     uint64_t finished();
 
 private:
-    void Run();
+    void Make();
+    void Write();
 
     int fd_ = -1;
-    std::thread thread_;
+    std::thread maker_, writer_;
     std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    std::string frame_;        // on its way
-    bool busy_ = false, stop_ = false;
+    std::condition_variable changed_;
+    std::function<std::string()> make_;   // the frame to make
+    std::string frame_;                   // the frame to send
+    bool making_ = false, writing_ = false, stop_ = false;
     uint64_t finished_ = 0;
 };
 

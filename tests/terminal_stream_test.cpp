@@ -6,12 +6,14 @@
 // the cells decoded from the stream at each frame's end are the cells of
 // one of the screens, converted whole; and as the terminal falls behind,
 // frames are left out (never a part of one), so that it shows the newest.
-// With and without the terminal answering for synchronized update.
+// With and without the terminal answering for synchronized update, and in
+// a locale that is not UTF-8 (the cells in ASCII, not a byte beyond).
 
 #include <chafa.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -124,13 +126,17 @@ void AtMark(void* context, const capture::Stream& stream, size_t mark) {
     }
 }
 
-class SlowTerminal : public ::testing::TestWithParam<bool> {};
+enum class Kind { kPlain, kSynchronized, kAscii };
+
+class SlowTerminal : public ::testing::TestWithParam<Kind> {};
 
 TEST_P(SlowTerminal, EveryFrameThatReachesItIsWholeAndFramesItCannotTakeAreLeftOut) {
-    const bool synchronized = GetParam();
+    const bool synchronized = GetParam() == Kind::kSynchronized;
+    const bool ascii = GetParam() == Kind::kAscii;
     ::setenv("COLORTERM", "truecolor", 1);
     ::setenv("TERM", "xterm-256color", 1);
-    ::setenv("LC_ALL", "C.UTF-8", 1);
+    // Outside UTF-8 the cells are ASCII characters.
+    ::setenv("LC_ALL", ascii ? "C" : "C.UTF-8", 1);
     Check check;
     check.place = pc::PlacePicture(kCols, kRows, 0, 0);
     pty_run::PtyChild child(kCols, kRows, ShowScreensOnTheTerminal);
@@ -152,7 +158,9 @@ TEST_P(SlowTerminal, EveryFrameThatReachesItIsWholeAndFramesItCannotTakeAreLeftO
     const Screens& s = TheScreens();
     for (int k = 0; k < kFrames; ++k) {
         pc::CellCanvas canvas;
-        canvas.Configure(check.place.cols, check.place.rows, pc::CellColours::kTrueColour);
+        canvas.Configure(check.place.cols, check.place.rows, pc::CellColours::kTrueColour,
+                         pc::PictureProtocol::kSymbols, 0, 0,
+                         ascii ? pc::CellSymbols::kAscii : pc::CellSymbols::kBlocks);
         canvas.Draw({0x13, 320, 200, s.pixels[static_cast<size_t>(k)].data(), s.palette, 256});
         std::string cells;
         for (const pc::TerminalCell& c : canvas.cells())
@@ -176,6 +184,11 @@ TEST_P(SlowTerminal, EveryFrameThatReachesItIsWholeAndFramesItCannotTakeAreLeftO
     for (size_t i = 1; i < check.shown.size(); ++i) EXPECT_LT(check.shown[i - 1], check.shown[i]);
     ASSERT_FALSE(check.shown.empty());
     EXPECT_GE(check.shown.back(), kFrames - 20);
+    if (ascii) {
+        const size_t high = static_cast<size_t>(std::count_if(child.output.begin(), child.output.end(),
+                                                              [](char c) { return (c & 0x80) != 0; }));
+        EXPECT_EQ(high, 0u) << "bytes that are not ASCII";
+    }
     if (synchronized) {
         // Each frame inside one synchronized update, none inside another.
         int depth = 0, most = 0;
@@ -193,9 +206,11 @@ TEST_P(SlowTerminal, EveryFrameThatReachesItIsWholeAndFramesItCannotTakeAreLeftO
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Update, SlowTerminal, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) {
-                             return p.param ? "Synchronized" : "Plain";
+INSTANTIATE_TEST_SUITE_P(Update, SlowTerminal, ::testing::Values(Kind::kPlain, Kind::kSynchronized, Kind::kAscii),
+                         [](const ::testing::TestParamInfo<Kind>& p) {
+                             return p.param == Kind::kSynchronized ? "Synchronized"
+                                    : p.param == Kind::kAscii      ? "AsciiOutsideUtf8"
+                                                                   : "Plain";
                          });
 
 } // namespace

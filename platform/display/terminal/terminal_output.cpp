@@ -61,7 +61,7 @@ void FrameWriter::Start(int fd) {
 
 bool FrameWriter::Idle() {
     std::lock_guard<std::mutex> lock(mutex_);
-    return !making_;
+    return !making_ && (!writing_ || left_.load() <= kOverlapBytes);
 }
 
 void FrameWriter::Send(std::function<std::string()> make) {
@@ -120,6 +120,7 @@ void FrameWriter::Write() {
         changed_.wait(lock, [this] { return writing_ || stop_; });
         if (!writing_) return;
         const std::string frame = std::move(frame_);
+        left_ = frame.size();
         lock.unlock();
         // The whole frame, one write after another as the terminal takes
         // them; given up only when the terminal is gone (or takes nothing
@@ -130,6 +131,7 @@ void FrameWriter::Write() {
             const ssize_t n = ::write(fd_, frame.data() + done, frame.size() - done);
             if (n > 0) {
                 done += static_cast<size_t>(n);
+                left_ = frame.size() - done;
                 idle = 0;
                 continue;
             }
@@ -138,6 +140,7 @@ void FrameWriter::Write() {
             if (::poll(&p, 1, 100) == 0 && ++idle >= 100) break;   // ten seconds
         }
         lock.lock();
+        left_ = 0;
         writing_ = false;
         if (done == frame.size()) ++finished_;
         changed_.notify_all();

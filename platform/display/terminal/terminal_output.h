@@ -15,6 +15,7 @@
 // taken, and shown on the normal screen when it is given back.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -38,8 +39,15 @@ public:
     void Start(int fd);
 
     // True when a frame may be handed over: none is being made (or made and
-    // waiting for the one before to be sent).
+    // waiting for the one before to be sent), and what is left to send of
+    // the one before is no more than kOverlapBytes.
     bool Idle();
+
+    // A frame is made while the last is sent when this little of it is left:
+    // over a fast terminal the conversion then overlaps the writing; over a
+    // slow link the next frame waits to be made from a newer screen rather
+    // than wait, made, for the link.
+    static constexpr size_t kOverlapBytes = 16 * 1024;
     // Hands over a frame to make (`make` runs on the maker's thread and
     // returns its bytes) and send; only when Idle().
     void Send(std::function<std::string()> make);
@@ -64,6 +72,7 @@ private:
     std::function<std::string()> make_;   // the frame to make
     std::string frame_;                   // the frame to send
     bool making_ = false, writing_ = false, stop_ = false;
+    std::atomic<size_t> left_{0};         // bytes of the frame being sent not yet taken
     uint64_t finished_ = 0;
 };
 

@@ -70,10 +70,12 @@ private:
     TerminalKeys keys_;
     std::vector<uint8_t> queryKeys_;   // keys typed while the queries were answered
     TerminalSignals signals_;
-    FrameWriter writer_;
     HeldOutput held_;
 
+    // From Present until the writer is idle again, these are the frame
+    // maker's (MakeFrame, Measure, on the writer's thread).
     int termCols_ = 0, termRows_ = 0, cellWidth_ = 0, cellHeight_ = 0;
+    int repliedCellWidth_ = 0, repliedCellHeight_ = 0;   // the terminal's answer, for the writer
     CellPlace place_;
     CellCanvas canvas_;
     std::vector<TerminalCell> shown_;
@@ -86,6 +88,9 @@ private:
 
     FramePacer pacer_;
     Clock::time_point lastPresent_{};
+
+    // Last, so that its threads end before the members they use go.
+    FrameWriter writer_;
 };
 
 } // namespace pc

@@ -37,10 +37,9 @@ void TerminalBackend::Measure() {
     }
     termCols_ = ws.ws_col;
     termRows_ = ws.ws_row;
-    const TerminalReplies& r = keys_.replies();
-    if (r.cellWidth > 0 && r.cellHeight > 0) {
-        cellWidth_ = r.cellWidth;
-        cellHeight_ = r.cellHeight;
+    if (repliedCellWidth_ > 0 && repliedCellHeight_ > 0) {
+        cellWidth_ = repliedCellWidth_;
+        cellHeight_ = repliedCellHeight_;
     } else if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
         cellWidth_ = ws.ws_xpixel / ws.ws_col;
         cellHeight_ = ws.ws_ypixel / ws.ws_row;
@@ -60,6 +59,8 @@ void TerminalBackend::Measure() {
 // the copy on the writer's thread.
 void TerminalBackend::Present(const ScreenView& screen) {
     if (!writer_.Idle()) return;      // the terminal has not finished the last frame: not drawn
+    repliedCellWidth_ = keys_.replies().cellWidth;     // the keys are this thread's
+    repliedCellHeight_ = keys_.replies().cellHeight;
     const size_t count = static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height);
     frameScreen_.assign(screen.pixels, screen.pixels + count);
     for (int i = 0; i < screen.colours; ++i)

@@ -5,14 +5,17 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 
 namespace pc {
 namespace {
 
-volatile std::sig_atomic_t resized = 0;
-volatile std::sig_atomic_t stopAsked = 0;
-volatile std::sig_atomic_t continued = 0;
+// Lock-free atomics: safe in a handler, and read on the display's threads.
+std::atomic<int> resized{0};
+std::atomic<int> stopAsked{0};
+std::atomic<int> continued{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 struct sigaction savedWinch {}, savedTstp{}, savedCont{};
 
@@ -28,11 +31,7 @@ void Handle(int signal, void (*handler)(int), struct sigaction* saved) {
     ::sigaction(signal, &action, saved);
 }
 
-bool Take(volatile std::sig_atomic_t* flag) {
-    if (*flag == 0) return false;
-    *flag = 0;
-    return true;
-}
+bool Take(std::atomic<int>* flag) { return flag->exchange(0) != 0; }
 
 } // namespace
 

@@ -9,7 +9,8 @@
 //   floor_cpu_ns     the floor's frame (vs_floor: the ratio, 1.0 would be
 //                    no dearer than the simplest direct renderer);
 //   bytes_per_frame  our escapes, floor_bytes the floor's (bytes_ratio);
-//   converted_cells  the cells Chafa converted again, of all_cells.
+//   converted_cells  the cells Chafa converted (not of one colour, and not
+//                    met before), of all_cells.
 // And how near the 256-colour cells come to the picture: the mean colour
 // difference (CIE76 delta E, 2.3 is a just-noticeable one) between the
 // screen and its cells drawn back with the xterm palette: lab_error with
@@ -179,10 +180,11 @@ void BM_Cells256_160x50(benchmark::State& s) { Cells(s, pc::CellColours::kIndexe
 void BM_CellsTrueColour240x70(benchmark::State& s) { Cells(s, pc::CellColours::kTrueColour, 240, 70); }
 void BM_Cells256_240x70(benchmark::State& s) { Cells(s, pc::CellColours::kIndexed240, 240, 70); }
 
-BENCHMARK(BM_CellsTrueColour160x50)->Iterations(120)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Cells256_160x50)->Iterations(120)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CellsTrueColour240x70)->Iterations(120)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Cells256_240x70)->Iterations(120)->Unit(benchmark::kMillisecond);
+// Each screen of the walk once: a screen met again would cost nothing.
+BENCHMARK(BM_CellsTrueColour160x50)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cells256_160x50)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellsTrueColour240x70)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cells256_240x70)->Iterations(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Colours256Error)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

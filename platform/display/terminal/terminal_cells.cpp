@@ -108,6 +108,7 @@ void CellCanvas::Release() {
     whole_ = nullptr;
     termInfo_ = nullptr;
     drawn_.clear();
+    met_.clear();
     configured_ = false;
 }
 
@@ -160,66 +161,48 @@ void* CellCanvas::ConverterFor(int cols, int rows) {
     return canvas;
 }
 
-// Converts the cells of `area` from the sampled picture.
-void CellCanvas::Convert(const CellPlace& area) {
-    auto* canvas = static_cast<ChafaCanvas*>(ConverterFor(area.cols, area.rows));
+// Converts the cells listed (picture cell indices) from the sampled
+// picture: each cell's pixels copied side by side into an atlas of
+// kAtlasCols cells a row, which Chafa converts in one go (a cell's symbol
+// and colours depend on its own pixels alone).
+void CellCanvas::Convert(const std::vector<size_t>& list) {
+    constexpr int kAtlasCols = 64;
+    const int n = static_cast<int>(list.size());
+    const int rows = (n + kAtlasCols - 1) / kAtlasCols;
+    const int atlasRows = (rows + 3) / 4 * 4;   // few sizes of canvas
     const size_t stride = static_cast<size_t>(cols_) * kCellPixels * 3;
-    const uint8_t* first = sampled_.data() + static_cast<size_t>(area.y) * kCellPixels * stride +
-                           static_cast<size_t>(area.x) * kCellPixels * 3;
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, first, area.cols * kCellPixels,
-                                 area.rows * kCellPixels, static_cast<gint>(stride));
-    for (int y = 0; y < area.rows; ++y) {
-        for (int x = 0; x < area.cols; ++x) {
-            TerminalCell& cell = cells_[static_cast<size_t>(area.y + y) * static_cast<size_t>(cols_) +
-                                        static_cast<size_t>(area.x + x)];
-            cell.ch = chafa_canvas_get_char_at(canvas, x, y);
-            gint fg = 0, bg = 0;
-            if (colours_ == CellColours::kIndexed240 && space_ != ColourSpace::kPerceptual) {
-                chafa_canvas_get_raw_colors_at(canvas, x, y, &fg, &bg);
-            } else {
-                chafa_canvas_get_colors_at(canvas, x, y, &fg, &bg);
-                if (colours_ == CellColours::kIndexed240) {
-                    fg = NearestIndexed240(static_cast<uint32_t>(fg) & 0xFFFFFF);
-                    bg = NearestIndexed240(static_cast<uint32_t>(bg) & 0xFFFFFF);
-                }
+    const size_t atlasStride = static_cast<size_t>(kAtlasCols) * kCellPixels * 3;
+    atlas_.assign(atlasStride * static_cast<size_t>(atlasRows) * kCellPixels, 0);
+    for (int i = 0; i < n; ++i) {
+        const size_t cell = list[static_cast<size_t>(i)];
+        const size_t cx = cell % static_cast<size_t>(cols_), cy = cell / static_cast<size_t>(cols_);
+        const uint8_t* from = sampled_.data() + cy * kCellPixels * stride + cx * kCellPixels * 3;
+        uint8_t* to = atlas_.data() + static_cast<size_t>(i / kAtlasCols) * kCellPixels * atlasStride +
+                      static_cast<size_t>(i % kAtlasCols) * kCellPixels * 3;
+        for (int py = 0; py < kCellPixels; ++py)
+            std::memcpy(to + static_cast<size_t>(py) * atlasStride, from + static_cast<size_t>(py) * stride, kCellPixels * 3);
+    }
+    auto* canvas = static_cast<ChafaCanvas*>(ConverterFor(kAtlasCols, atlasRows));
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, atlas_.data(), kAtlasCols * kCellPixels,
+                                 atlasRows * kCellPixels, static_cast<gint>(atlasStride));
+    for (int i = 0; i < n; ++i) {
+        const int x = i % kAtlasCols, y = i / kAtlasCols;
+        TerminalCell& cell = cells_[list[static_cast<size_t>(i)]];
+        cell.ch = chafa_canvas_get_char_at(canvas, x, y);
+        gint fg = 0, bg = 0;
+        if (colours_ == CellColours::kIndexed240 && space_ != ColourSpace::kPerceptual) {
+            chafa_canvas_get_raw_colors_at(canvas, x, y, &fg, &bg);
+        } else {
+            chafa_canvas_get_colors_at(canvas, x, y, &fg, &bg);
+            if (colours_ == CellColours::kIndexed240) {
+                fg = NearestIndexed240(static_cast<uint32_t>(fg) & 0xFFFFFF);
+                bg = NearestIndexed240(static_cast<uint32_t>(bg) & 0xFFFFFF);
             }
-            cell.fg = std::max(fg, 0);
-            cell.bg = std::max(bg, 0);
         }
+        cell.fg = std::max(fg, 0);
+        cell.bg = std::max(bg, 0);
     }
-    converted_ += static_cast<size_t>(area.cols) * static_cast<size_t>(area.rows);
-}
-
-// The changed cells of `area` (changed[]: one flag a cell of the picture)
-// converted in as few rectangles as cutting along unchanged columns and
-// rows gives.
-void CellCanvas::ConvertChanged(const CellPlace& area, const std::vector<uint8_t>& changed) {
-    auto at = [&](int x, int y) { return changed[static_cast<size_t>(y) * static_cast<size_t>(cols_) + static_cast<size_t>(x)] != 0; };
-    int x0 = area.x + area.cols, y0 = area.y + area.rows, x1 = -1, y1 = -1;
-    for (int y = area.y; y < area.y + area.rows; ++y)
-        for (int x = area.x; x < area.x + area.cols; ++x)
-            if (at(x, y)) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-    if (x1 < 0) return;
-    const CellPlace box{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
-    for (int x = box.x + 1; x < box.x + box.cols - 1; ++x) {
-        bool clear = true;
-        for (int y = box.y; clear && y < box.y + box.rows; ++y) clear = !at(x, y);
-        if (clear) {
-            ConvertChanged({box.x, box.y, x - box.x, box.rows}, changed);
-            ConvertChanged({x + 1, box.y, box.x + box.cols - x - 1, box.rows}, changed);
-            return;
-        }
-    }
-    for (int y = box.y + 1; y < box.y + box.rows - 1; ++y) {
-        bool clear = true;
-        for (int x = box.x; clear && x < box.x + box.cols; ++x) clear = !at(x, y);
-        if (clear) {
-            ConvertChanged({box.x, box.y, box.cols, y - box.y}, changed);
-            ConvertChanged({box.x, y + 1, box.cols, box.y + box.rows - y - 1}, changed);
-            return;
-        }
-    }
-    Convert(box);
+    converted_ += list.size();
 }
 
 void CellCanvas::Draw(const ScreenView& screen) {
@@ -265,8 +248,12 @@ void CellCanvas::Draw(const ScreenView& screen) {
             }
         }
     }
-    // A cell of one colour is a space on it; Chafa converts the others.
+    // A cell of one colour is a space on it; a cell whose pixels were met
+    // before is what they gave then; Chafa converts the others.
     const size_t stride = static_cast<size_t>(sw) * 3;
+    std::vector<size_t> fresh;
+    std::vector<std::string> freshKeys;
+    std::string key(static_cast<size_t>(kCellPixels * kCellPixels * 3), '\0');
     for (int cy = 0; cy < rows_; ++cy) {
         for (int cx = 0; cx < cols_; ++cx) {
             uint8_t& flag = changed[static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx)];
@@ -278,15 +265,30 @@ void CellCanvas::Draw(const ScreenView& screen) {
                 const uint8_t* line = block + static_cast<size_t>(py) * stride;
                 for (int px = 0; one && px < kCellPixels; ++px) one = std::memcmp(line + px * 3, block, 3) == 0;
             }
-            if (!one) continue;
-            flag = 0;
+            const size_t at = static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx);
+            if (!one) {
+                for (int py = 0; py < kCellPixels; ++py)
+                    std::memcpy(&key[static_cast<size_t>(py) * kCellPixels * 3], block + static_cast<size_t>(py) * stride,
+                                kCellPixels * 3);
+                if (const auto it = met_.find(key); it != met_.end()) {
+                    cells_[at] = it->second;
+                } else {
+                    fresh.push_back(at);
+                    freshKeys.push_back(key);
+                }
+                continue;
+            }
             const uint32_t rgb = uint32_t{block[0]} << 16 | uint32_t{block[1]} << 8 | block[2];
             const int32_t c = colours_ == CellColours::kTrueColour ? static_cast<int32_t>(rgb) : NearestIndexed240(rgb);
-            cells_[static_cast<size_t>(cy) * static_cast<size_t>(cols_) + static_cast<size_t>(cx)] = {' ', c, c};
-            ++converted_;
+            cells_[at] = {' ', c, c};
         }
     }
-    ConvertChanged({0, 0, cols_, rows_}, changed);
+    if (!fresh.empty()) {
+        Convert(fresh);
+        constexpr size_t kMetKept = 1 << 15;   // some 8 MB
+        if (met_.size() + fresh.size() > kMetKept) met_.clear();
+        for (size_t i = 0; i < fresh.size(); ++i) met_.emplace(std::move(freshKeys[i]), cells_[fresh[i]]);
+    }
     drawn_ = sampled_;
 }
 

@@ -92,10 +92,11 @@ public:
                    ColourSpace space = ColourSpace::kPerceptual);
 
     // Draws a graphics screen into the cells: only those whose pixels
-    // changed since the last Draw are converted again.
+    // changed since the last Draw are converted again, and of those only
+    // the ones whose pixels were not met before (in a cache of some 32,000).
     void Draw(const ScreenView& screen);
 
-    // The cells the last Draw converted (block symbols).
+    // The cells Chafa converted in the last Draw (block symbols).
     size_t converted() const { return converted_; }
 
     int cols() const { return cols_; }
@@ -114,8 +115,7 @@ private:
     };
     void Release();
     void* ConverterFor(int cols, int rows);
-    void Convert(const CellPlace& area);
-    void ConvertChanged(const CellPlace& area, const std::vector<uint8_t>& changed);
+    void Convert(const std::vector<size_t>& list);
     int32_t NearestIndexed240(uint32_t rgb);
 
     int cols_ = 0, rows_ = 0;
@@ -133,6 +133,8 @@ private:
     std::vector<uint8_t> drawn_;      // the sampled picture the cells hold
     std::vector<TerminalCell> cells_;
     size_t converted_ = 0;
+    std::vector<uint8_t> atlas_;                       // the cells Chafa converts, side by side
+    std::unordered_map<std::string, TerminalCell> met_;   // a cell's pixels, what they gave
     std::unordered_map<uint32_t, int32_t> nearest_;   // colours met, their palette index
 };
 

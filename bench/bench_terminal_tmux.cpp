@@ -1,8 +1,7 @@
 // The terminal display as a user sees it: mazewalk in a tmux window of the
 // benchmark's own (private socket, HOME and XDG folders in a scratch
 // folder), 24-bit colour, during a held-key walk played by a key script (Up
-// held along the first room, three quarters of a turn left, Up, half a
-// turn right, Up: the view changes every frame)
+// held along the first room, then Left held: the view changes every frame)
 // at the default 35 frames a second; against the floor, a direct half-block
 // renderer with a per-cell diff (halfblock_floor.h) in the same tmux, fed
 // the screens of a like walk drawn by the viewer's own code, with blocking
@@ -191,8 +190,10 @@ void InTmux(benchmark::State& state, int cols, int rows) {
     Sh("ln -s " + Quote(MAZEWALK_DATA_DIR) + "/* " + Quote(dir) + "/");
     {
         std::ofstream keys(dir + "/walk.keys");
-        // Up, three quarters of a turn left, Up, a half turn right, Up.
-        keys << "0 48\n40 C8 4B\n85 CB 48\n125 C8 4D\n155 CD 48\n" << kWalkFrames << " C8 01 81\n";
+        // Up along the first room, then Left: the view changes on every
+        // frame (a frame that changes nothing is not sent, and would not
+        // count), and, turning, comes round again every 60 frames.
+        keys << "0 48\n40 C8 4B\n" << kWalkFrames << " CB 01 81\n";
     }
     const std::string ours = Quote(self) + " --time " + Quote(MAZEWALK_BIN_DIR "/mazewalk");
     const std::string ourEnv = "COLORTERM=truecolor MAZEWALK_VIDEO=terminal MAZEWALK_TERMINAL=symbols MAZEWALK_KEYS=walk.keys ";

@@ -107,7 +107,8 @@ void CellCanvas::Release() {
     if (termInfo_ != nullptr) chafa_term_info_unref(static_cast<ChafaTermInfo*>(termInfo_));
     whole_ = nullptr;
     termInfo_ = nullptr;
-    drawn_.clear();
+    sampled_.clear();
+    lastScreen_.clear();
     met_.clear();
     configured_ = false;
 }
@@ -227,27 +228,34 @@ void CellCanvas::Draw(const ScreenView& screen) {
     std::vector<int> fromX(static_cast<size_t>(sw));
     for (int x = 0; x < sw; ++x)
         fromX[static_cast<size_t>(x)] = static_cast<int>((int64_t{2} * x + 1) * screen.width / (int64_t{2} * sw));
+    // Only the rows whose screen row or palette changed are sampled again;
+    // a cell changed when its pixels did.
+    const size_t pixels = static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height);
+    const bool known = sampled_.size() == static_cast<size_t>(sw) * static_cast<size_t>(sh) * 3 &&
+                       lastScreen_.size() == pixels + sizeof colour &&
+                       std::memcmp(lastScreen_.data() + pixels, colour, sizeof colour) == 0;
     sampled_.resize(static_cast<size_t>(sw) * static_cast<size_t>(sh) * 3);
-    uint8_t* out = sampled_.data();
+    std::vector<uint8_t> changed(static_cast<size_t>(cols_) * static_cast<size_t>(rows_), known ? 0 : 1);
+    std::vector<uint8_t> sampledRow(static_cast<size_t>(sw) * 3);
+    const size_t cellRow = kCellPixels * 3;
     for (int y = 0; y < sh; ++y) {
         const int sy = static_cast<int>((int64_t{2} * y + 1) * screen.height / (int64_t{2} * sh));
         const uint8_t* row = screen.pixels + static_cast<size_t>(sy) * static_cast<size_t>(screen.width);
+        if (known && std::memcmp(row, lastScreen_.data() + static_cast<size_t>(sy) * static_cast<size_t>(screen.width),
+                                 static_cast<size_t>(screen.width)) == 0)
+            continue;
+        uint8_t* out = sampledRow.data();
         for (int x = 0; x < sw; ++x, out += 3) std::memcpy(out, colour[row[fromX[static_cast<size_t>(x)]]], 3);
-    }
-    // The cells whose pixels changed.
-    const bool known = drawn_.size() == sampled_.size();
-    std::vector<uint8_t> changed(static_cast<size_t>(cols_) * static_cast<size_t>(rows_), known ? 0 : 1);
-    if (known) {
-        const size_t cellRow = kCellPixels * 3;
-        for (int y = 0; y < sh; ++y) {
-            const size_t line = static_cast<size_t>(y) * static_cast<size_t>(sw) * 3;
-            uint8_t* flags = &changed[static_cast<size_t>(y / kCellPixels) * static_cast<size_t>(cols_)];
-            for (int cx = 0; cx < cols_; ++cx) {
-                const size_t at = line + static_cast<size_t>(cx) * cellRow;
-                if (flags[cx] == 0 && std::memcmp(&sampled_[at], &drawn_[at], cellRow) != 0) flags[cx] = 1;
-            }
+        uint8_t* into = sampled_.data() + static_cast<size_t>(y) * sampledRow.size();
+        uint8_t* flags = &changed[static_cast<size_t>(y / kCellPixels) * static_cast<size_t>(cols_)];
+        for (int cx = 0; cx < cols_; ++cx) {
+            const size_t at = static_cast<size_t>(cx) * cellRow;
+            if (flags[cx] == 0 && std::memcmp(&sampledRow[at], into + at, cellRow) != 0) flags[cx] = 1;
         }
+        std::memcpy(into, sampledRow.data(), sampledRow.size());
     }
+    lastScreen_.assign(screen.pixels, screen.pixels + pixels);
+    lastScreen_.insert(lastScreen_.end(), &colour[0][0], &colour[0][0] + sizeof colour);
     // A cell of one colour is a space on it; a cell whose pixels were met
     // before is what they gave then; Chafa converts the others.
     const size_t stride = static_cast<size_t>(sw) * 3;
@@ -289,7 +297,6 @@ void CellCanvas::Draw(const ScreenView& screen) {
         if (met_.size() + fresh.size() > kMetKept) met_.clear();
         for (size_t i = 0; i < fresh.size(); ++i) met_.emplace(std::move(freshKeys[i]), cells_[fresh[i]]);
     }
-    drawn_ = sampled_;
 }
 
 // ---- the 256-colour palette -------------------------------------------------------

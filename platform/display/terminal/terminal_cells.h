@@ -130,7 +130,7 @@ private:
     void* termInfo_ = nullptr;  // ChafaTermInfo*, for the graphics protocols
     std::vector<uint8_t> rgb_;        // the screen through its palette
     std::vector<uint8_t> sampled_;    // at kCellPixels a cell, rows of cols_ * 8 pixels
-    std::vector<uint8_t> drawn_;      // the sampled picture the cells hold
+    std::vector<uint8_t> lastScreen_; // the screen and colours last sampled
     std::vector<TerminalCell> cells_;
     size_t converted_ = 0;
     std::vector<uint8_t> atlas_;                       // the cells Chafa converts, side by side

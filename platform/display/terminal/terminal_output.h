@@ -47,7 +47,7 @@ public:
     // over a fast terminal the conversion then overlaps the writing; over a
     // slow link the next frame waits to be made from a newer screen rather
     // than wait, made, for the link.
-    static constexpr size_t kOverlapBytes = 16 * 1024;
+    static constexpr size_t kOverlapBytes = 4 * 1024;
     // Hands over a frame to make (`make` runs on the maker's thread and
     // returns its bytes) and send; only when Idle().
     void Send(std::function<std::string()> make);

@@ -3,14 +3,16 @@
 // and a background colour per cell, and the cells that changed since the
 // terminal last showed them are written as escape sequences (cursor moves,
 // colours, UTF-8 characters).  The picture is first sampled to 8x8 pixels a
-// cell, so that a cell depends on its own pixels alone: only the cells over
-// the rectangles that changed (in mazewalk the view and the face) are
-// converted again, and they come out as a whole conversion gives them.  In
-// 256 colours each cell's colours are the nearest of the palette in a
-// perceptual colour space (CIELAB), not by distance in RGB.  Chafa's threads are as many as the
-// CPUs the process may run on.  The same
-// code serves the terminal display, its benchmark and its tests, which
-// compare a terminal's cells with a screenshot turned into cells here.
+// cell, so that a cell depends on its own pixels alone: only the cells whose
+// pixels changed (in mazewalk the view's and the face's) are converted
+// again, a cell of one colour is a space on it, a cell whose pixels were
+// met before is what they gave then, and Chafa converts the rest side by
+// side in one go; each comes out as a whole conversion gives it.  In 256
+// colours each cell's colours are the nearest of the palette in a
+// perceptual colour space (CIELAB), not by distance in RGB.  Chafa's
+// threads are no more than the CPUs the process may run on, and two.  The
+// same code serves the terminal display, its benchmarks and its tests,
+// which compare a terminal's cells with a screenshot turned into cells here.
 //
 // Also here: where the 4:3 picture goes in a terminal of a given size and
 // cell shape, and the picture for the sixel and kitty graphics protocols

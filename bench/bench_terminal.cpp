@@ -1,67 +1,38 @@
-// What the terminal display costs per frame of a walk through the default
-// maze (Up held down the first corridor, then a turn), in a 160x50 terminal
-// with cells twice as tall as wide, in 24-bit and in 256 colours:
-//   bytes_per_frame  the escapes written for the cells that changed;
-//   floor_bytes      the UTF-8 characters of those cells alone, what any
-//                    cell-based update must send (vs_floor_bytes: the ratio);
-//   full_bytes       a whole redraw of the picture, for comparison;
-//   cpu_ns           CPU time (all threads) of the whole frame: the screen
-//                    through the palette, Chafa's conversion, the cells read
-//                    out, the diff and the escapes;
-//   floor_cpu_ns     Chafa's conversion alone of the bands of rows whose part
-//                    of the picture changed, measured in the same loop
-//                    (vs_floor_cpu: the ratio);
-//   whole_cpu_ns     Chafa's conversion of the whole picture, for comparison.
+// What the terminal display's cells cost per frame of a walk through the
+// default maze (Up held down the first corridor, then turning), at 160x50
+// and 240x70 cells twice as tall as wide, in 24-bit and in 256 colours,
+// against the half-block floor (halfblock_floor.h) fed the same screens in
+// the same loop:
+//   cpu_ns           CPU time (all threads) of a frame: the screen through
+//                    the palette, sampled, the changed cells converted by
+//                    Chafa, read out, diffed and written as escapes;
+//   floor_cpu_ns     the floor's frame (vs_floor: the ratio, 1.0 would be
+//                    no dearer than the simplest direct renderer);
+//   bytes_per_frame  our escapes, floor_bytes the floor's (bytes_ratio);
+//   converted_cells  the cells Chafa converted (not of one colour, and not
+//                    met before), of all_cells.
+// And how near the 256-colour cells come to the picture: the mean colour
+// difference (CIE76 delta E, 2.3 is a just-noticeable one) between the
+// screen and its cells drawn back with the xterm palette: lab_error with
+// the cells' colours the nearest of the palette in CIELAB (as the display
+// does), rgb_error with Chafa's choice by RGB distance (as it did before),
+// din99d_error with Chafa's choice in DIN99d; the floor is every pixel in
+// the nearest of the 240 colours (vs_floor: lab_error over it).
 
 #include <benchmark/benchmark.h>
-#include <chafa.h>
 #include <time.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "mazewalk/init.h"
-#include "mazewalk/mazewalk.h"
-#include "mazewalk/raycast.h"
-#include "mazewalk/tables.h"
-#include "mazewalk/vga.h"
-#include "bench/default_viewer.h"
+#include "bench/halfblock_floor.h"
+#include "bench/terminal_walk.h"
 #include "platform/display/terminal/terminal_cells.h"
-#include "platform/video.h"
+#include "tools/terminal_capture.h"
 
 namespace {
-
-struct Walk {
-    std::vector<std::vector<uint8_t>> screens;
-    uint8_t palette[256][3] = {};
-};
-
-// The screens of the walk, drawn once.
-const Walk& TheWalk() {
-    static Walk walk;
-    if (!walk.screens.empty()) return walk;
-    StartDefaultViewer("bench_terminal");
-    playerX = 96;
-    playerY = 96;
-    playerAngle = 0;
-    for (int i = 0; i < 60; ++i) {
-        if (i < 36) playerX = static_cast<WorldCoord>(playerX + 8);   // down the corridor
-        else playerAngle = static_cast<Angle>((playerAngle + 24) % 1440);   // turning
-        SetViewAngle(playerAngle);
-        RenderView();
-        walk.screens.emplace_back(pc::VideoMemory(), pc::VideoMemory() + 320 * 200);
-    }
-    for (int i = 0; i < 256; ++i) {
-        const auto rgb = pc::DacRegister(i);
-        for (int k = 0; k < 3; ++k) walk.palette[i][k] = static_cast<uint8_t>((rgb[k] * 255 + 31) / 63);
-    }
-    return walk;
-}
 
 double CpuNow() {
     timespec t{};
@@ -69,92 +40,152 @@ double CpuNow() {
     return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
-// Chafa's conversion alone, configured as the display configures it (cells
-// of the display's default 8x16 pixels).
-ChafaCanvas* FloorCanvas(int cols, int rows, pc::CellColours colours) {
-    return static_cast<ChafaCanvas*>(pc::NewCellConverter(cols, rows, colours, pc::PictureProtocol::kSymbols, 8, 16));
-}
-
-size_t Utf8Bytes(uint32_t ch) { return ch < 0x80 ? 1 : ch < 0x800 ? 2 : ch < 0x10000 ? 3 : 4; }
-
-void TerminalFrame(benchmark::State& state, pc::CellColours colours) {
+void Cells(benchmark::State& state, pc::CellColours colours, int termCols, int termRows) {
     const Walk& walk = TheWalk();
-    const pc::CellPlace place = pc::PlacePicture(160, 50, 0, 0);
+    const pc::CellPlace place = pc::PlacePicture(termCols, termRows, 0, 0);
+    const bool trueColour = colours == pc::CellColours::kTrueColour;
     pc::CellCanvas canvas;
     canvas.Configure(place.cols, place.rows, colours);
-    std::vector<ChafaCanvas*> floor;
-    for (int r0 = 0; r0 < place.rows; r0 += pc::kBandRows)
-        floor.push_back(FloorCanvas(place.cols, std::min(pc::kBandRows, place.rows - r0), colours));
-    ChafaCanvas* whole = FloorCanvas(place.cols, place.rows, colours);
-    std::vector<uint8_t> rgb(320 * 200 * 3), lastRgb;
-    double wholeCpu = 0;
-
-    std::vector<pc::TerminalCell> shown, previous;
+    halfblock::Renderer floor(place.cols, place.rows, trueColour);
+    std::vector<pc::TerminalCell> shown;
     double cpu = 0, floorCpu = 0;
-    size_t bytes = 0, floorBytes = 0, fullBytes = 0, frames = 0;
+    size_t bytes = 0, floorBytes = 0, converted = 0, frames = 0;
     size_t i = 0;
     for (auto _ : state) {
         const std::vector<uint8_t>& screen = walk.screens[i++ % walk.screens.size()];
-        // The floor: the picture in RGB (made outside the timing) converted.
-        for (size_t p = 0; p < screen.size(); ++p) std::memcpy(&rgb[p * 3], walk.palette[screen[p]], 3);
-        double t = CpuNow();
-        for (size_t b = 0; b < floor.size(); ++b) {
-            const int r0 = static_cast<int>(b) * pc::kBandRows;
-            const int y0 = pc::BandSourceRow(r0, place.rows, 200);
-            const int y1 = std::max(pc::BandSourceRow(std::min(r0 + pc::kBandRows, place.rows), place.rows, 200), y0 + 1);
-            const size_t at = static_cast<size_t>(y0) * 960, span = static_cast<size_t>(y1 - y0) * 960;
-            if (lastRgb.size() == rgb.size() && std::memcmp(&rgb[at], &lastRgb[at], span) == 0) continue;
-            chafa_canvas_draw_all_pixels(floor[b], CHAFA_PIXEL_RGB8, &rgb[at], 320, y1 - y0, 960);
-        }
-        floorCpu += CpuNow() - t;
-        lastRgb = rgb;
-        t = CpuNow();
-        chafa_canvas_draw_all_pixels(whole, CHAFA_PIXEL_RGB8, rgb.data(), 320, 200, 960);
-        wholeCpu += CpuNow() - t;
-
         const pc::ScreenView view{0x13, 320, 200, screen.data(), walk.palette, 256};
-        std::string out;
-        t = CpuNow();
+        std::string out, floorOut;
+        double t = CpuNow();
         canvas.Draw(view);
-        previous = shown;
         pc::AppendCellChanges(&shown, canvas.cells(), place, colours, &out);
         cpu += CpuNow() - t;
+        t = CpuNow();
+        floor.Frame(screen.data(), 320, 200, walk.palette, place.x, place.y, &floorOut);
+        floorCpu += CpuNow() - t;
         benchmark::DoNotOptimize(out.data());
-
-        if (previous.size() == shown.size()) {   // the first frame is a whole redraw: not counted
+        benchmark::DoNotOptimize(floorOut.data());
+        if (i > 1) {   // the first frame is a whole redraw: not counted
             ++frames;
             bytes += out.size();
-            for (size_t c = 0; c < shown.size(); ++c)
-                if (!(shown[c] == previous[c])) floorBytes += Utf8Bytes(shown[c].ch);
-            std::vector<pc::TerminalCell> none;
-            std::string all;
-            pc::AppendCellChanges(&none, shown, place, colours, &all);
-            fullBytes += all.size();
+            floorBytes += floorOut.size();
+            converted += canvas.converted();
         }
     }
-    for (ChafaCanvas* c : floor) chafa_canvas_unref(c);
-    chafa_canvas_unref(whole);
     const double n = static_cast<double>(state.iterations());
     const double f = static_cast<double>(frames > 0 ? frames : 1);
-    state.counters["bytes_per_frame"] = static_cast<double>(bytes) / f;
-    state.counters["floor_bytes"] = static_cast<double>(floorBytes) / f;
-    state.counters["vs_floor_bytes"] = floorBytes > 0 ? static_cast<double>(bytes) / static_cast<double>(floorBytes) : 0;
-    state.counters["full_bytes"] = static_cast<double>(fullBytes) / f;
     state.counters["cpu_ns"] = cpu / n;
     state.counters["floor_cpu_ns"] = floorCpu / n;
-    state.counters["vs_floor_cpu"] = floorCpu > 0 ? cpu / floorCpu : 0;
-    state.counters["whole_cpu_ns"] = wholeCpu / n;
-    state.SetLabel(colours == pc::CellColours::kTrueColour ? "24-bit colour, 133x50 cells"
-                                                           : "256 colours, 133x50 cells");
+    state.counters["vs_floor"] = floorCpu > 0 ? cpu / floorCpu : 0;
+    state.counters["bytes_per_frame"] = static_cast<double>(bytes) / f;
+    state.counters["floor_bytes"] = static_cast<double>(floorBytes) / f;
+    state.counters["bytes_ratio"] = floorBytes > 0 ? static_cast<double>(bytes) / static_cast<double>(floorBytes) : 0;
+    state.counters["converted_cells"] = static_cast<double>(converted) / f;
+    state.counters["all_cells"] = static_cast<double>(place.cols * place.rows);
+    state.SetLabel(std::string(trueColour ? "24-bit" : "256 colours") + ", " + std::to_string(termCols) + "x" +
+                   std::to_string(termRows) + " terminal");
 }
 
-void BM_TerminalFrameTrueColour(benchmark::State& state) {
-    TerminalFrame(state, pc::CellColours::kTrueColour);
-}
-void BM_TerminalFrame256(benchmark::State& state) { TerminalFrame(state, pc::CellColours::kIndexed240); }
+// ---- colours -------------------------------------------------------------------
 
-BENCHMARK(BM_TerminalFrameTrueColour)->Iterations(120)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TerminalFrame256)->Iterations(120)->Unit(benchmark::kMillisecond);
+struct Lab {
+    double l, a, b;
+};
+
+Lab ToLab(uint32_t rgb) {
+    auto linear = [](double c) {
+        c /= 255;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const double r = linear(rgb >> 16 & 0xFF), g = linear(rgb >> 8 & 0xFF), b = linear(rgb & 0xFF);
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+double DeltaE(const Lab& p, const Lab& q) {
+    return std::sqrt((p.l - q.l) * (p.l - q.l) + (p.a - q.a) * (p.a - q.a) + (p.b - q.b) * (p.b - q.b));
+}
+
+uint32_t Packed(const uint8_t* c) { return uint32_t{c[0]} << 16 | uint32_t{c[1]} << 8 | c[2]; }
+
+// The mean delta E between the screen and the cells drawn back, 8x16
+// pixels a cell, each pixel against the screen's pixel under it.
+double CellError(const Walk& walk, const std::vector<uint8_t>& screen, const pc::CellPlace& place,
+                 pc::ColourSpace space) {
+    pc::CellCanvas canvas;
+    canvas.Configure(place.cols, place.rows, pc::CellColours::kIndexed240, pc::PictureProtocol::kSymbols, 0, 0,
+                     pc::CellSymbols::kBlocks, space);
+    canvas.Draw({0x13, 320, 200, screen.data(), walk.palette, 256});
+    double sum = 0;
+    size_t count = 0;
+    for (int r = 0; r < place.rows; ++r) {
+        for (int c = 0; c < place.cols; ++c) {
+            const pc::TerminalCell& cell = canvas.cells()[static_cast<size_t>(r) * static_cast<size_t>(place.cols) + static_cast<size_t>(c)];
+            const Lab fg = ToLab(pc::Indexed240Rgb(cell.fg));
+            const Lab bg = ToLab(pc::Indexed240Rgb(cell.bg));
+            for (int py = 0; py < 16; ++py) {
+                for (int px = 0; px < 8; ++px) {
+                    const double fx = (px + 0.5) / 8, fy = (py + 0.5) / 16;
+                    const int sx = static_cast<int>((c + fx) * 320 / place.cols);
+                    const int sy = static_cast<int>((r + fy) * 200 / place.rows);
+                    const Lab want = ToLab(Packed(walk.palette[screen[static_cast<size_t>(sy) * 320 + static_cast<size_t>(sx)]]));
+                    sum += DeltaE(want, capture::Coverage(cell.ch, fx, fy) >= 0.5 ? fg : bg);
+                    ++count;
+                }
+            }
+        }
+    }
+    return sum / static_cast<double>(count);
+}
+
+// Every pixel in the nearest of the 240 colours: no cell can do better.
+double NearestError(const Walk& walk, const std::vector<uint8_t>& screen) {
+    double best[256];
+    for (int i = 0; i < 256; ++i) {
+        const Lab want = ToLab(Packed(walk.palette[i]));
+        best[i] = 1e9;
+        for (int k = 16; k < 256; ++k)
+            best[i] = std::min(best[i], DeltaE(want, ToLab(pc::Indexed240Rgb(k))));
+    }
+    double sum = 0;
+    for (uint8_t p : screen) sum += best[p];
+    return sum / static_cast<double>(screen.size());
+}
+
+void BM_Colours256Error(benchmark::State& state) {
+    const Walk& walk = TheWalk();
+    const pc::CellPlace place = pc::PlacePicture(160, 50, 0, 0);
+    double perceptual = 0, rgb = 0, din99d = 0, floor = 0;
+    int n = 0;
+    for (auto _ : state) {
+        for (size_t s = 0; s < walk.screens.size(); s += 10, ++n) {
+            perceptual += CellError(walk, walk.screens[s], place, pc::ColourSpace::kPerceptual);
+            rgb += CellError(walk, walk.screens[s], place, pc::ColourSpace::kRgb);
+            din99d += CellError(walk, walk.screens[s], place, pc::ColourSpace::kDin99d);
+            floor += NearestError(walk, walk.screens[s]);
+        }
+    }
+    state.counters["lab_error"] = perceptual / n;
+    state.counters["rgb_error"] = rgb / n;
+    state.counters["din99d_error"] = din99d / n;
+    state.counters["floor_error"] = floor / n;
+    state.counters["vs_floor"] = floor > 0 ? perceptual / floor : 0;
+    state.SetLabel("mean delta E of the 256-colour cells, 160x50");
+}
+
+void BM_CellsTrueColour160x50(benchmark::State& s) { Cells(s, pc::CellColours::kTrueColour, 160, 50); }
+void BM_Cells256_160x50(benchmark::State& s) { Cells(s, pc::CellColours::kIndexed240, 160, 50); }
+void BM_CellsTrueColour240x70(benchmark::State& s) { Cells(s, pc::CellColours::kTrueColour, 240, 70); }
+void BM_Cells256_240x70(benchmark::State& s) { Cells(s, pc::CellColours::kIndexed240, 240, 70); }
+
+// Each screen of the walk once: a screen met again would cost nothing.
+BENCHMARK(BM_CellsTrueColour160x50)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cells256_160x50)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CellsTrueColour240x70)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cells256_240x70)->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Colours256Error)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,3 +13,25 @@ if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
   add_dependencies(terminal_tmux_test platform_probe)
   mazewalk_needs(terminal_tmux_test mazewalk patterngen data_set data_tables)
 endif()
+
+# The display's output read slowly from a pseudo-terminal.
+if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
+  mazewalk_test(terminal_stream_test SOURCES terminal_stream_test.cpp
+                LIBS platform_terminal terminal_capture ${CMAKE_DL_LIBS})
+  target_compile_definitions(terminal_stream_test PRIVATE
+    TERMINAL_MODULE="$<TARGET_FILE:mazewalk_terminal>")
+  add_dependencies(terminal_stream_test mazewalk_terminal)
+endif()
+
+# Ctrl+Z and fg in a shell with job control, in tmux.
+if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
+  mazewalk_test(terminal_suspend_test SOURCES terminal_suspend_test.cpp
+                LIBS platform_terminal terminal_capture)
+  mazewalk_needs(terminal_suspend_test mazewalk data_set data_tables)
+endif()
+
+# mazewalk's passes on a terminal without releases.
+if(MAZEWALK_HAS_TERMINAL)
+  mazewalk_test(terminal_keys_run_test SOURCES terminal_keys_run_test.cpp)
+  mazewalk_needs(terminal_keys_run_test mazewalk data_set data_tables)
+endif()

@@ -1,11 +1,12 @@
 // The terminal's keyboard fed byte by byte, on a clock of the test's own:
-// the kitty protocol's presses, repeats and releases; releases synthesized
-// where the terminal sends presses only; Esc told apart from sequences;
+// the kitty protocol's presses, repeats and releases; where the terminal
+// sends presses only, taps and holds as the program's passes see them; Esc told apart from sequences;
 // keypad and main-row plus and minus; the replies to the backend's queries.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -65,32 +66,139 @@ TEST_F(Keys, KittyProtocolPressRepeatReleaseAsScanCodes) {
     EXPECT_EQ(At(ms + 5010, "\x1b[1;1:3B"), (Bytes{0xE0, 0xD0}));
 }
 
-TEST_F(Keys, ReleaseIsSynthesizedWhenNoRepeatCame) {
-    const int first = static_cast<int>(
-        std::chrono::duration_cast<milliseconds>(TerminalKeys::kFirstRepeatWait).count());
-    const int gap = static_cast<int>(
-        std::chrono::duration_cast<milliseconds>(TerminalKeys::kRepeatGap).count());
-    // A single press is held across the repeat delay, then released.
+// The program's side: frames 1/35 s apart; before each pass the keys read
+// since the last are fed (each at its own time), the time is passed, and
+// the bytes reach a keyboard handler as mazewalk's keeps them (the last
+// byte, the releases of the arrows and of plus and minus as 0).  What the
+// pass sees is recorded.
+struct Typed {
+    int ms;
+    std::string bytes;
+};
+
+std::vector<uint8_t> Passes(TerminalKeys* keys, const std::vector<Typed>& typed, int frames) {
+    const auto start = TerminalKeys::Clock::now();
+    auto at = [&](double ms) { return start + std::chrono::microseconds(static_cast<long>(ms * 1000)); };
+    std::vector<uint8_t> seen;
+    uint8_t current = 0;
+    size_t next = 0;
+    for (int f = 1; f <= frames; ++f) {
+        const double now = f * 1000.0 / 35;
+        Bytes out;
+        for (; next < typed.size() && typed[next].ms <= now; ++next)
+            keys->Feed(typed[next].bytes, at(typed[next].ms), &out);
+        keys->Tick(at(now), &out);
+        for (uint8_t b : out) {
+            current = b;
+            if (b == 0xC8 || b == 0xD0 || b == 0xCB || b == 0xCD || b == 0xCA || b == 0xCE) current = 0;
+        }
+        seen.push_back(current);
+    }
+    return seen;
+}
+
+int FrameAt(double ms) { return static_cast<int>(ms * 35 / 1000); }   // the pass after `ms`
+
+// A terminal's key held: the press, its repeat delay, then repeats every
+// `interval` ms up to `last`; under the kitty protocol marked as repeats
+// and followed by the release.
+std::vector<Typed> Held(const std::string& press, const std::string& repeat, int delay, int interval,
+                        int last, const std::string& release = "") {
+    std::vector<Typed> typed{{0, press}};
+    for (int t = delay; t <= last; t += interval) typed.push_back({t, repeat});
+    if (!release.empty()) typed.push_back({last + 20, release});
+    return typed;
+}
+
+TEST(KeyPasses, ATapIsOnePassAndAHoldActsOnEveryFrameUntilTheRepeatsStop) {
+    enum Kind { kTaps, kHold, kKittyHold };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::vector<Typed> typed;
+        uint8_t key;
+        int taps = 0;          // kTaps: passes that see the key
+        int firstRepeat = 0;   // kHold: ms of the first repeat
+        int interval = 0;      // kHold: ms between repeats
+        int last = 0;          // the last repeat (kKittyHold: the release)
+    };
+    const Case cases[] = {
+        {"tap of - (no releases)", kTaps, {{100, "-"}}, 0x4A, 1},
+        {"tap of keypad + (no releases)", kTaps, {{100, "\x1bOk"}}, 0x4E, 1},
+        {"tap of Up (no releases)", kTaps, {{100, "\x1b[A"}}, 0x48, 1},
+        {"two taps of - a second apart", kTaps, {{100, "-"}, {1100, "-"}}, 0x4A, 2},
+        {"tap of - within one frame (kitty)", kTaps, {{100, "-"}, {110, "\x1b[45;1:3u"}}, 0x4A, 1},
+        {"Up held, repeats every 33 ms", kHold, Held("\x1b[A", "\x1b[A", 500, 33, 2000), 0x48, 0, 500, 33, 500 + 45 * 33},
+        {"Up held, repeats every 40 ms", kHold, Held("\x1b[A", "\x1b[A", 660, 40, 2200), 0x48, 0, 660, 40, 660 + 38 * 40},
+        {"Up held, repeats every 25 ms", kHold, Held("\x1bOA", "\x1bOA", 250, 25, 1500), 0x48, 0, 250, 25, 1500},
+        {"Up held (kitty)", kKittyHold, Held("\x1b[A", "\x1b[1;1:2A", 500, 33, 2000, "\x1b[1;1:3A"), 0x48, 0, 0, 0, 2020},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalKeys keys;
+        keys.SetReleasesReported(c.kind == kKittyHold || std::string(c.what).find("kitty") != std::string::npos);
+        const std::vector<uint8_t> seen = Passes(&keys, c.typed, 140);
+        auto pass = [&](int f) { return seen[static_cast<size_t>(f)]; };
+        switch (c.kind) {
+        case kTaps: {
+            int passes = 0;
+            for (uint8_t k : seen) passes += k == c.key;
+            EXPECT_EQ(passes, c.taps);
+            break;
+        }
+        case kHold: {
+            // The press alone: one pass; then nothing until the repeats come.
+            int before = 0;
+            for (int f = 0; f < FrameAt(c.firstRepeat); ++f) before += pass(f) == c.key;
+            EXPECT_EQ(before, 1);
+            // Every pass from the second repeat to the last.
+            for (int f = FrameAt(c.firstRepeat + c.interval) + 1; f <= FrameAt(c.last); ++f)
+                EXPECT_EQ(pass(f), c.key) << "pass " << f;
+            // Stopped within one frame after the repeat that did not come.
+            for (int f = FrameAt(c.last + c.interval) + 2; f < static_cast<int>(seen.size()); ++f)
+                EXPECT_EQ(pass(f), 0) << "pass " << f;
+            break;
+        }
+        case kKittyHold:
+            // Every pass from the press to the release, none after.
+            for (int f = 0; f < FrameAt(c.last); ++f) EXPECT_EQ(pass(f), c.key) << "pass " << f;
+            for (int f = FrameAt(c.last) + 1; f < static_cast<int>(seen.size()); ++f)
+                EXPECT_EQ(pass(f), 0) << "pass " << f;
+            break;
+        }
+    }
+}
+
+TEST_F(Keys, AHeldKeyIsReleasedWhenAnotherIsPressed) {
+    // Terminals repeat only the last key pressed: Up gives way to Left.
     EXPECT_EQ(At(0, "\x1b[A"), (Bytes{0xE0, 0x48}));
-    EXPECT_EQ(At(first - 1), Bytes{});
-    EXPECT_EQ(At(first), (Bytes{0xE0, 0xC8}));
-    EXPECT_EQ(At(first + 1000), Bytes{});
+    EXPECT_EQ(At(29), (Bytes{0xE0, 0xC8}));                       // a tap: released a frame later
+    EXPECT_EQ(At(500, "\x1b[A"), (Bytes{0xE0, 0x48}));             // the repeat: held
+    EXPECT_EQ(At(529), Bytes{});
+    EXPECT_EQ(At(533, "\x1b[D"), (Bytes{0xE0, 0xC8, 0xE0, 0x4B}));
+    EXPECT_EQ(At(562), (Bytes{0xE0, 0xCB}));
+    // Given back: whatever is held is released.
+    EXPECT_EQ(At(1000, "\x1b[B"), (Bytes{0xE0, 0x50}));
+    Bytes out;
+    keys.ReleaseAll(&out);
+    EXPECT_EQ(out, (Bytes{0xE0, 0xD0}));
+}
 
-    // Held: the repeats keep it pressed (each resent, as a keyboard's
-    // typematic does) until they stop for kRepeatGap.
-    const int t = 10'000;
-    EXPECT_EQ(At(t, "\x1bOA"), (Bytes{0xE0, 0x48}));        // the other Up of terminals
-    EXPECT_EQ(At(t + 600, "\x1b[A"), (Bytes{0xE0, 0x48}));
-    EXPECT_EQ(At(t + 640, "\x1b[A"), (Bytes{0xE0, 0x48}));
-    EXPECT_EQ(At(t + 640 + gap - 1), Bytes{});
-    EXPECT_EQ(At(t + 640 + gap), (Bytes{0xE0, 0xC8}));
-
-    // Another key pressed: the terminal repeats that one now, the held
-    // key is released at once.
-    const int u = 20'000;
-    EXPECT_EQ(At(u, "\x1b[A"), (Bytes{0xE0, 0x48}));
-    EXPECT_EQ(At(u + 100, "\x1b[D"), (Bytes{0xE0, 0xC8, 0xE0, 0x4B}));
-    EXPECT_EQ(At(u + 100 + first), (Bytes{0xE0, 0xCB}));
+TEST(KeySignals, CtrlCAndCtrlZUnderTheKittyProtocolAskForTheirSignals) {
+    TerminalKeys keys;
+    keys.SetReleasesReported(true);
+    Bytes out;
+    const auto now = TerminalKeys::Clock::now();
+    keys.Feed("\x1b[122;5u", now, &out);
+    EXPECT_EQ(keys.TakeSignal(), SIGTSTP);
+    EXPECT_EQ(keys.TakeSignal(), 0);
+    keys.Feed("\x1b[122;5:3u", now, &out);       // the release asks for nothing
+    EXPECT_EQ(keys.TakeSignal(), 0);
+    keys.Feed("\x1b[99;5u", now, &out);
+    EXPECT_EQ(keys.TakeSignal(), SIGINT);
+    keys.Feed("\x1b[122u", now, &out);           // z alone is a key
+    EXPECT_EQ(keys.TakeSignal(), 0);
+    EXPECT_EQ(out, (Bytes{0x2C}));
 }
 
 TEST_F(Keys, LoneEscIsTheKeyAfterAWhileAndSequencesMayComeInPieces) {
@@ -99,11 +207,11 @@ TEST_F(Keys, LoneEscIsTheKeyAfterAWhileAndSequencesMayComeInPieces) {
     EXPECT_EQ(At(0, "\x1b"), Bytes{});
     EXPECT_EQ(At(wait - 1), Bytes{});
     EXPECT_EQ(At(wait), (Bytes{0x01}));
-    EXPECT_EQ(At(2000), (Bytes{0x81}));               // released by time, as any key
+    EXPECT_EQ(At(wait + 28), (Bytes{0x81}));          // released a frame later, as any tap
     // An Esc whose sequence follows in time is not the key.
     EXPECT_EQ(At(5000, "\x1b"), Bytes{});
     EXPECT_EQ(At(5000 + wait - 1, "[C"), (Bytes{0xE0, 0x4D}));
-    EXPECT_EQ(At(9000), (Bytes{0xE0, 0xCD}));
+    EXPECT_EQ(At(5000 + wait + 27), (Bytes{0xE0, 0xCD}));
     // The kitty protocol's release split across reads.
     keys.SetReleasesReported(true);
     EXPECT_EQ(At(10000, "\x1b[1;1:"), Bytes{});

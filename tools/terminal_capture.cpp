@@ -1,4 +1,5 @@
-// A terminal capture read back and drawn; see terminal_capture.h.
+// A terminal capture read back and drawn, and a display's escapes decoded;
+// see terminal_capture.h.
 
 #include "tools/terminal_capture.h"
 
@@ -167,6 +168,81 @@ std::vector<uint8_t> Draw(const Screen& screen, int cellWidth, int cellHeight) {
         }
     }
     return rgb;
+}
+
+// ---- a terminal fed a display's escapes --------------------------------------------
+
+Stream::Stream(int cols, int rows) {
+    screen_.cols = cols;
+    screen_.rows = rows;
+    screen_.cells.assign(static_cast<size_t>(cols) * static_cast<size_t>(rows), Cell{});
+}
+
+void Stream::Sequence(std::string_view seq) {
+    for (size_t m = 0; m < marks.size(); ++m)
+        if (seq == marks[m] && onMark != nullptr) onMark(context, *this, m);
+    if (seq.size() < 3 || seq[1] != '[') return;
+    const char final = seq.back();
+    std::string_view body = seq.substr(2, seq.size() - 3);
+    if (!body.empty() && (body[0] < '0' || body[0] > ';')) return;   // private modes and the like
+    if (final == 'm') {
+        ApplySgr(body, &fg_, &bg_);
+        return;
+    }
+    std::vector<long> p(1, 0);
+    for (char c : body) {
+        if (c >= '0' && c <= '9') p.back() = p.back() * 10 + (c - '0');
+        else if (c == ';') p.push_back(0);
+    }
+    if (final == 'H') {
+        y_ = std::clamp(static_cast<int>(std::max(p[0], 1L)) - 1, 0, screen_.rows - 1);
+        x_ = std::clamp(static_cast<int>(p.size() > 1 ? std::max(p[1], 1L) : 1) - 1, 0, screen_.cols - 1);
+    } else if (final == 'C') {
+        x_ = std::min(x_ + static_cast<int>(std::max(p[0], 1L)), screen_.cols - 1);
+    } else if (final == 'J' && p[0] == 2) {
+        for (Cell& c : screen_.cells) c = Cell{' ', {}, bg_};
+    }
+}
+
+void Stream::Feed(std::string_view bytes) {
+    pending_.append(bytes);
+    size_t at = 0;
+    const std::string_view s(pending_);
+    while (at < s.size()) {
+        const char c = s[at];
+        if (c == '\x1b') {
+            if (at + 1 >= s.size()) break;
+            const char kind = s[at + 1];
+            size_t end = std::string_view::npos;
+            if (kind == '[') {
+                for (size_t i = at + 2; i < s.size(); ++i)
+                    if (s[i] >= 0x40 && s[i] <= 0x7E) { end = i + 1; break; }
+            } else if (kind == '_' || kind == 'P' || kind == ']') {
+                const size_t st = s.find("\x1b\\", at + 2);
+                if (st != std::string_view::npos) end = st + 2;
+            } else {
+                end = at + 2;
+            }
+            if (end == std::string_view::npos) break;
+            Sequence(s.substr(at, end - at));
+            at = end;
+            continue;
+        }
+        const auto b = static_cast<unsigned char>(c);
+        const size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        if (at + need > s.size()) break;
+        if (b < 0x20) {
+            ++at;
+            continue;
+        }
+        size_t next = at;
+        const uint32_t ch = NextChar(s, &next);
+        at = next;
+        if (x_ < screen_.cols && y_ < screen_.rows)
+            screen_.cells[static_cast<size_t>(y_) * static_cast<size_t>(screen_.cols) + static_cast<size_t>(x_)] = {ch, fg_, bg_};
+        if (x_ < screen_.cols - 1) ++x_;
+    }
+    pending_.erase(0, at);
 }
 
 } // namespace capture

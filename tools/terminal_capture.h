@@ -29,6 +29,29 @@ struct Screen {
     const Cell& At(int x, int y) const { return cells[static_cast<size_t>(y) * cols + x]; }
 };
 
+// A terminal fed the escapes a display writes: the cursor moves (CUP, CUF),
+// colours (SGR), erasing the screen (ED 2) and characters in UTF-8; other
+// sequences and control strings pass without effect.  `marks` counts the
+// sequences Feed was asked to watch for (a frame's first bytes, say), and
+// `onMark` is called as each is reached, the screen as it stands then.
+class Stream {
+public:
+    Stream(int cols, int rows);
+    void Feed(std::string_view bytes);
+    const Screen& screen() const { return screen_; }
+    // Sequences (each whole, e.g. "\x1b[?25l") on whose arrival onMark runs.
+    std::vector<std::string> marks;
+    void (*onMark)(void* context, const Stream& stream, size_t mark) = nullptr;
+    void* context = nullptr;
+
+private:
+    void Sequence(std::string_view seq);
+    Screen screen_;
+    Colour fg_, bg_;
+    int x_ = 0, y_ = 0;
+    std::string pending_;   // an unfinished sequence or character
+};
+
 // Reads a capture of a cols x rows pane; lines beyond `rows` and cells
 // beyond `cols` are dropped, missing ones are blank.
 Screen Parse(std::string_view text, int cols, int rows);

@@ -6,14 +6,20 @@
 //
 // Terminals that speak the kitty keyboard protocol with event types report
 // real presses, repeats and releases (the backend pushes the protocol's flags
-// 1 and 2).  Elsewhere a terminal sends presses only, resent at its key
-// repeat rate while the key is held: the release is synthesized when no
-// repeat has come for a while.  Until the first repeat that is
-// kFirstRepeatWait, which bridges the longest common repeat delay (the X
-// server's default of 660 ms; desktops default to 500 to 600 ms) with room
-// for the jitter of a remote link; once repeats come, kRepeatGap, some four
-// intervals at the common 25 to 30 repeats a second.  A press of another key
-// releases the held one at once: terminals repeat only the last key pressed.
+// 1 and 2); a release that comes in the same frame as its press waits for
+// the next frame, so that the program sees the key.  Elsewhere a terminal
+// sends presses only, resent at its key repeat rate while the key is held:
+//   - a press is a tap: the key is released one frame later (one pass of
+//     the program acts on it);
+//   - the same key again within kFirstRepeatWait (which bridges the longest
+//     common repeat delay, the X server's 660 ms, with room for a remote
+//     link's jitter) is the terminal's repeat: the key is held from then
+//     on, and released when no repeat has come for one and a half times the
+//     terminal's repeat interval, as measured from its repeats (kFirstGap
+//     until two have come): within half an interval of the repeat that did
+//     not come.
+// A press of another key releases the held one at once: terminals repeat
+// only the last key pressed.
 //
 // A lone Esc is told apart from the start of an escape sequence by time: no
 // further byte within kEscWait.
@@ -52,9 +58,11 @@ public:
 
     static constexpr Clock::duration kEscWait = std::chrono::milliseconds(50);
     static constexpr Clock::duration kFirstRepeatWait = std::chrono::milliseconds(750);
-    static constexpr Clock::duration kRepeatGap = std::chrono::milliseconds(150);
+    static constexpr Clock::duration kFirstGap = std::chrono::milliseconds(60);
+    static constexpr Clock::duration kLongestInterval = std::chrono::milliseconds(250);
 
-    TerminalKeys();
+    // `utf8`: the terminal sends UTF-8 (else one byte is one character).
+    explicit TerminalKeys(bool utf8 = true);
     ~TerminalKeys();
     TerminalKeys(const TerminalKeys&) = delete;
     TerminalKeys& operator=(const TerminalKeys&) = delete;
@@ -67,14 +75,24 @@ public:
     // complete are appended to *out.
     void Feed(std::string_view bytes, Clock::time_point now, std::vector<uint8_t>* out);
 
-    // The time passed: a lone Esc older than kEscWait is the Esc key, and
-    // held keys without repeats are released.
+    // The time passed, once a frame: a lone Esc older than kEscWait is the
+    // Esc key, taps pressed before the last Tick are released, and held
+    // keys without repeats too.
     void Tick(Clock::time_point now, std::vector<uint8_t>* out);
 
     // Releases every key still held (the terminal is given back).
     void ReleaseAll(std::vector<uint8_t>* out);
 
     const TerminalReplies& replies() const { return replies_; }
+
+    // The signal a key asked for (under the kitty protocol Ctrl+C is
+    // SIGINT and Ctrl+Z SIGTSTP, which the terminal no longer raises), once;
+    // 0 for none.
+    int TakeSignal() {
+        const int s = signal_;
+        signal_ = 0;
+        return s;
+    }
 
 private:
     struct Key {
@@ -83,11 +101,19 @@ private:
         bool operator==(const Key&) const = default;
     };
     enum class Event { kPress, kRepeat, kRelease, kTap };
+    enum class State {
+        kPressed,       // the terminal's press (it reports releases)
+        kReleaseDue,    // its release, due at the next frame
+        kTapped,        // a press without releases: released next frame
+        kResting,       // released, a repeat may yet come
+        kHeld,          // repeating: released by time
+    };
     struct Held {
         Key key;
-        bool synthesized;       // released by time, not by the terminal
-        Clock::time_point first, last;
-        int repeats;
+        State state;
+        Clock::time_point last;   // the terminal's last press of it
+        bool seen;                // a Tick came since the press
+        bool wasHeld;             // resting after a hold
     };
 
     size_t TokenLength(size_t at) const;    // 0: incomplete
@@ -98,12 +124,18 @@ private:
     void Legacy(std::string_view token, Clock::time_point now, std::vector<uint8_t>* out);
     void Apply(Key key, Event event, bool synthesized, Clock::time_point now,
                std::vector<uint8_t>* out);
+    void PressWithoutRelease(Key key, Clock::time_point now, std::vector<uint8_t>* out);
+    void TickHeld(Clock::time_point now, std::vector<uint8_t>* out);
+    Clock::duration Gap() const;
     static void Send(Key key, bool released, std::vector<uint8_t>* out);
 
     std::string pending_;
     Clock::time_point pendingSince_{};
+    bool utf8_ = true;
     bool releasesReported_ = false;
     std::vector<Held> held_;
+    Clock::duration repeatInterval_{};   // the terminal's, 0 until measured
+    int signal_ = 0;
     TerminalReplies replies_;
     void* termkey_ = nullptr;   // TermKey*, kept out of this header
 };

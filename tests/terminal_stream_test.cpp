@@ -1,0 +1,216 @@
+// The terminal display's output as a slow terminal reads it: the display
+// (the module itself, in a child on a pseudo-terminal of the test's own)
+// shows screens that change over a wide area at 35 frames a second, while
+// the test reads the terminal in small pieces with pauses, far slower than
+// the frames come.  Every frame that reaches the terminal must be whole:
+// the cells decoded from the stream at each frame's end are the cells of
+// one of the screens, converted whole; and as the terminal falls behind,
+// frames are left out (never a part of one), so that it shows the newest.
+// With and without the terminal answering for synchronized update, and in
+// a locale that is not UTF-8 (the cells in ASCII, not a byte beyond).
+
+#include <chafa.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/display/backend.h"
+#include "platform/display/terminal/terminal_cells.h"
+#include "tests/terminal_pty.h"
+#include "tools/terminal_capture.h"
+
+namespace {
+
+constexpr int kCols = 160, kRows = 50, kFrames = 70;
+
+struct Screens {
+    uint8_t palette[256][3];
+    std::vector<std::vector<uint8_t>> pixels;
+};
+
+// Screen k: a plain border round a patterned area that moves every frame.
+const Screens& TheScreens() {
+    static const Screens s = [] {
+        Screens out{};
+        for (int i = 0; i < 256; ++i) {
+            out.palette[i][0] = static_cast<uint8_t>(i * 37);
+            out.palette[i][1] = static_cast<uint8_t>(i * 91);
+            out.palette[i][2] = static_cast<uint8_t>(i * 53);
+        }
+        for (int k = 0; k < kFrames; ++k) {
+            std::vector<uint8_t> p(320 * 200, 3);
+            for (int y = 40; y < 140; ++y)
+                for (int x = 40; x < 200; ++x)
+                    p[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)] =
+                        static_cast<uint8_t>(10 + ((x + 5 * k) / 6 + (y + 2 * k) / 5) % 200);
+            out.pixels.push_back(std::move(p));
+        }
+        return out;
+    }();
+    return s;
+}
+
+// A cell as it looks: a space shows no foreground, a full block no background.
+std::string Look(uint32_t ch, uint32_t fg, uint32_t bg) {
+    if (ch == ' ') fg = 0;
+    if (ch == 0x2588) bg = 0;
+    return std::to_string(ch) + "," + std::to_string(fg) + "," + std::to_string(bg) + ";";
+}
+
+std::string Picture(const capture::Screen& s, const pc::CellPlace& place) {
+    std::string out;
+    for (int y = 0; y < place.rows; ++y)
+        for (int x = 0; x < place.cols; ++x) {
+            const capture::Cell& c = s.At(place.x + x, place.y + y);
+            out += Look(c.ch, c.fg.value, c.bg.value);
+        }
+    return out;
+}
+
+void ShowScreensOnTheTerminal() {
+    void* module = ::dlopen(TERMINAL_MODULE, RTLD_NOW);
+    if (module == nullptr) ::_exit(111);
+    using Open = pc::Backend* (*)(const pc::BackendOptions&, std::string*);
+    auto open = reinterpret_cast<Open>(::dlsym(module, "MazewalkOpenTerminal"));
+    pc::BackendOptions options;
+    options.fps = 35;
+    options.name = "stream";
+    options.terminalPicture = "symbols";
+    std::string error;
+    pc::Backend* display = open != nullptr ? open(options, &error) : nullptr;
+    if (display == nullptr) ::_exit(112);
+    const Screens& s = TheScreens();
+    pc::ScreenView view{};
+    for (int k = 0; k < kFrames; ++k) {
+        view = {0x13, 320, 200, s.pixels[static_cast<size_t>(k)].data(), s.palette, 256};
+        std::vector<uint8_t> keys;
+        bool closing = false;
+        display->Frame(view, &keys, &closing);
+    }
+    display->LastScreen(view);
+    delete display;
+    ::_exit(0);
+}
+
+struct Check {
+    std::map<std::string, int> complete;   // each screen's cells, converted whole
+    std::vector<int> shown;                // the screens the terminal showed
+    pc::CellPlace place;
+    bool begun = false;               // the first frame has cleared the screen
+    int whole = 0, torn = 0;
+    std::vector<std::string> seen;
+};
+
+void AtMark(void* context, const capture::Stream& stream, size_t mark) {
+    auto* c = static_cast<Check*>(context);
+    if (mark == 0) {                  // erasing: the first frame begins
+        c->begun = true;
+        return;
+    }
+    if (!c->begun) return;
+    const std::string now = Picture(stream.screen(), c->place);
+    if (!c->seen.empty() && c->seen.back() == now) return;   // no frame since
+    c->seen.push_back(now);
+    const auto it = c->complete.find(now);
+    if (it == c->complete.end()) {
+        ++c->torn;
+    } else {
+        ++c->whole;
+        c->shown.push_back(it->second);
+    }
+}
+
+enum class Kind { kPlain, kSynchronized, kAscii };
+
+class SlowTerminal : public ::testing::TestWithParam<Kind> {};
+
+TEST_P(SlowTerminal, EveryFrameThatReachesItIsWholeAndFramesItCannotTakeAreLeftOut) {
+    const bool synchronized = GetParam() == Kind::kSynchronized;
+    const bool ascii = GetParam() == Kind::kAscii;
+    ::setenv("COLORTERM", "truecolor", 1);
+    ::setenv("TERM", "xterm-256color", 1);
+    // Outside UTF-8 the cells are ASCII characters.
+    ::setenv("LC_ALL", ascii ? "C" : "C.UTF-8", 1);
+    Check check;
+    check.place = pc::PlacePicture(kCols, kRows, 0, 0);
+    pty_run::PtyChild child(kCols, kRows, ShowScreensOnTheTerminal);
+    ASSERT_TRUE(child.started());
+    if (synchronized) child.replies = "\x1b[?2026;2$y";
+    // 256 bytes a read, a millisecond and a half between: some 150 KB a
+    // second, a frame of the moving area (some 40 KB) taking a quarter of a
+    // second against the display's 29 ms.
+    while (!child.Exited() && child.Seconds() < 30) {
+        child.Read(256, 50);
+        std::this_thread::sleep_for(std::chrono::microseconds(1500));
+    }
+    ASSERT_EQ(child.Finish(30), 0) << "the display's child failed";
+
+    // The screens converted whole, here, on this thread alone: Chafa's
+    // threads would not survive the next test's fork.
+    pc::LimitConverterThreads();
+    chafa_set_n_threads(1);
+    const Screens& s = TheScreens();
+    for (int k = 0; k < kFrames; ++k) {
+        pc::CellCanvas canvas;
+        canvas.Configure(check.place.cols, check.place.rows, pc::CellColours::kTrueColour,
+                         pc::PictureProtocol::kSymbols, 0, 0,
+                         ascii ? pc::CellSymbols::kAscii : pc::CellSymbols::kBlocks);
+        canvas.Draw({0x13, 320, 200, s.pixels[static_cast<size_t>(k)].data(), s.palette, 256});
+        std::string cells;
+        for (const pc::TerminalCell& c : canvas.cells())
+            cells += Look(c.ch, static_cast<uint32_t>(c.fg), static_cast<uint32_t>(c.bg));
+        check.complete.emplace(cells, k);
+    }
+
+
+    capture::Stream stream(kCols, kRows);
+    // A frame ends where the next begins, or at the synchronized update's
+    // end, or where the terminal is given back.
+    stream.marks = {"\x1b[2J", "\x1b[?25l", "\x1b[?2026l", "\x1b[?1049l"};
+    stream.onMark = AtMark;
+    stream.context = &check;
+    stream.Feed(child.output);
+    EXPECT_EQ(check.torn, 0) << "frames that reached the terminal in part, of " << check.seen.size();
+    EXPECT_GE(check.whole, 3);
+    EXPECT_LT(check.whole, kFrames / 2) << "the frames the terminal could not take were sent all the same";
+    // In order, each newer than the last (no stale frames queued), the
+    // last of them among the last screens.
+    for (size_t i = 1; i < check.shown.size(); ++i) EXPECT_LT(check.shown[i - 1], check.shown[i]);
+    ASSERT_FALSE(check.shown.empty());
+    EXPECT_GE(check.shown.back(), kFrames - 20);
+    if (ascii) {
+        const size_t high = static_cast<size_t>(std::count_if(child.output.begin(), child.output.end(),
+                                                              [](char c) { return (c & 0x80) != 0; }));
+        EXPECT_EQ(high, 0u) << "bytes that are not ASCII";
+    }
+    if (synchronized) {
+        // Each frame inside one synchronized update, none inside another.
+        int depth = 0, most = 0;
+        for (size_t at = 0; (at = child.output.find("\x1b[?2026", at)) != std::string::npos; at += 7) {
+            const char final = child.output[at + 7];
+            if (final != 'h' && final != 'l') continue;
+            depth += final == 'h' ? 1 : -1;
+            most = std::max(most, depth);
+            EXPECT_GE(depth, 0);
+        }
+        EXPECT_EQ(most, 1);
+        EXPECT_EQ(depth, 0);
+    } else {
+        EXPECT_EQ(child.output.find("\x1b[?2026h"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Update, SlowTerminal, ::testing::Values(Kind::kPlain, Kind::kSynchronized, Kind::kAscii),
+                         [](const ::testing::TestParamInfo<Kind>& p) {
+                             return p.param == Kind::kSynchronized ? "Synchronized"
+                                    : p.param == Kind::kAscii      ? "AsciiOutsideUtf8"
+                                                                   : "Plain";
+                         });
+
+} // namespace

@@ -1,0 +1,88 @@
+// Ctrl+Z and fg in a shell with job control (bash in a tmux window of the
+// test's own): the stop gives the terminal back (the normal screen, the
+// cursor shown, the shell's prompt there), fg takes it again with the whole
+// picture drawn afresh, and the run goes on: it walks, Esc ends it with
+// status 0 and the terminal restored, and its recording holds the keys of
+// both halves.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/terminal_tmux.h"
+
+namespace {
+
+using namespace tmux_run;
+
+class SuspendInTmux : public MazewalkInTmux {
+protected:
+    bool WaitFor(const std::string& text, double seconds) {
+        const auto until = Clock::now() + std::chrono::duration<double>(seconds);
+        while (Clock::now() < until) {
+            if (Capture(false).find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    void Walk(int presses) {
+        for (int i = 0; i < presses; ++i) {
+            Keys("Up");
+            std::this_thread::sleep_for(std::chrono::milliseconds(35));
+        }
+    }
+};
+
+TEST_F(SuspendInTmux, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
+    if (Shell("command -v bash >/dev/null").status != 0) GTEST_SKIP() << "no bash";
+    const std::string shell = "cd " + Quote(dir.path()) + " && PS1='$ ' exec bash --norc --noprofile -i";
+    ASSERT_EQ(Tmux("new-session -d -x " + std::to_string(kCols) + " -y " + std::to_string(kRows) +
+                   " -s walk " + Quote(shell)).status, 0);
+    ASSERT_TRUE(WaitFor("$ ", 10)) << Capture(false);
+    Keys(Quote("COLORTERM=truecolor MAZEWALK_VIDEO=terminal MAZEWALK_TERMINAL=symbols "
+               "MAZEWALK_RECORD=run.keys " + kMazewalk) + " Enter");
+    ASSERT_TRUE(WaitForPicture(20)) << Capture(false);
+    Walk(10);
+
+    Keys("C-z");
+    ASSERT_TRUE(WaitFor("Stopped", 10)) << Capture(false);
+    EXPECT_EQ(Display("#{alternate_on}"), "0");
+    EXPECT_EQ(Display("#{cursor_flag}"), "1");
+    // The shell has the terminal: what it is typed reaches it.
+    Keys("'echo still-' 'here' Enter");
+    EXPECT_TRUE(WaitFor("still-here", 10)) << Capture(false);
+
+    Keys("'fg' Enter");
+    ASSERT_TRUE(WaitForPicture(20)) << Capture(false);
+    // The whole picture, not only what changed after the stop.
+    pc::CellPlace place;
+    for (int i = 0; i < 50 && !(place == pc::PlacePicture(kCols, kRows, 0, 0)); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        place = PictureBounds(capture::Parse(Capture(true), kCols, kRows));
+    }
+    EXPECT_EQ(place, pc::PlacePicture(kCols, kRows, 0, 0));
+    const size_t before = ReadFile(dir.File("run.keys")).size();
+    Walk(10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Keys("Escape");
+    ASSERT_TRUE(WaitFor("Frames:", 20)) << Capture(false);
+    Keys("'echo EXIT=$?' Enter");
+    ASSERT_TRUE(WaitFor("EXIT=", 20)) << Capture(false);
+    const std::string text = Capture(false);
+    EXPECT_NE(text.find("EXIT=0"), std::string::npos) << text;
+    EXPECT_NE(text.find("Frames:"), std::string::npos) << text;
+    EXPECT_EQ(Display("#{alternate_on}"), "0");
+    EXPECT_EQ(Display("#{cursor_flag}"), "1");
+
+    // The keys after fg are in the recording, and it replays.
+    const std::string recording = ReadFile(dir.File("run.keys"));
+    EXPECT_NE(recording.find("E0 48", before), std::string::npos) << recording;
+    const ProcessResult replay = RunProgram({kMazewalk}, Env{{{"MAZEWALK_VIDEO", "headless"},
+                                                              {"MAZEWALK_KEYS", dir.File("run.keys")}}, {}},
+                                            dir.path());
+    EXPECT_EQ(replay.status, 0) << replay.err;
+}
+
+} // namespace

@@ -42,7 +42,7 @@ TEST_F(SuspendInTmux, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
                    " -s walk " + Quote(shell)).status, 0);
     ASSERT_TRUE(WaitFor("$ ", 10)) << Capture(false);
     Keys(Quote("COLORTERM=truecolor MAZEWALK_VIDEO=terminal MAZEWALK_TERMINAL=symbols "
-               "MAZEWALK_RECORD=run.keys " + kMazewalk) + " Enter");
+               "MAZEWALK_RECORD=run.keys " + Quote(kMazewalk)) + " Enter");
     ASSERT_TRUE(WaitForPicture(20)) << Capture(false);
     Walk(10);
 

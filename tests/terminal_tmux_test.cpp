@@ -161,9 +161,11 @@ INSTANTIATE_TEST_SUITE_P(Colours, WalkInTmux, ::testing::Values(true, false),
 // process shows as a frame that long, which pacing by frame boundaries
 // would not give.
 TEST_F(MazewalkInTmux, MovieFramesAreTheReplayedScreensTimedByRealTime) {
+    // The run's span starts before the pane does: the program may be running
+    // before tmux's new-session returns.
+    const auto started = Clock::now();
     Start("COLORTERM=truecolor MAZEWALK_VIDEO=terminal MAZEWALK_TERMINAL=symbols "
           "MAZEWALK_RECORD=run.keys MAZEWALK_MOVIE=clip.gif");
-    const auto started = Clock::now();
     ASSERT_TRUE(WaitForPicture(20)) << Capture(false);
     for (int i = 0; i < 15; ++i) {
         Keys("Up");

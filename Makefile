@@ -63,6 +63,8 @@ clean:
 # the default data set drawn by the native build's tools and packed in.
 .PHONY: web test-web clean-web
 WEB_BUILD ?= build-web
+# The address of the source that the page links to (empty: no link).
+WEB_SOURCE_URL ?=
 EM_ENV = EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
 web:
 	@scripts/bootstrap.sh web
@@ -71,7 +73,8 @@ web:
 	@scripts/web_giflib.sh $(WEB_BUILD)/giflib
 	@$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DMAZEWALK_TESTS=OFF -DMAZEWALK_BENCH=OFF -DMAZEWALK_WEB_DATA=$(abspath $(BUILD))/data \
-	  -DMAZEWALK_WEB_GIFLIB=$(abspath $(WEB_BUILD))/giflib/src > /dev/null
+	  -DMAZEWALK_WEB_GIFLIB=$(abspath $(WEB_BUILD))/giflib/src \
+	  -DMAZEWALK_WEB_SOURCE_URL="$(WEB_SOURCE_URL)" > /dev/null
 	@$(EM_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@echo "web: serve it with: python3 -m http.server -b 127.0.0.1 -d $(WEB_BUILD) 8000"
 

@@ -1,7 +1,10 @@
 // The page around the programs: starts mazewalk or patterngen as a
 // WebAssembly module, shows its screen on the canvas, keeps the page's key
 // events until the program's display takes them at a frame boundary, and
-// offers what a run leaves (report, last screen, recording, eggcartn.pcx).
+// offers what a run leaves (report, last screen, recording, eggcartn.pcx,
+// a link that replays the walk).  The address's settings are checked here
+// or, where the program checks them, its message is put in the address's
+// words; each names its parameter, and "Start again" goes on without it.
 //
 // Which bytes a key sends is the program's side (platform/display/web/web_keys.cpp): the
 // page only passes KeyboardEvent.code on, and learns from the program which
@@ -41,8 +44,11 @@
   let shownMode = 0x13;
 
   // Mode 13h fills a 4:3 picture (320x240 logical pixels), the 640x480 mode
-  // has square pixels.  The largest whole factor of the logical size that
-  // fits (in device pixels) is used, or the picture shrinks to fit.
+  // has square pixels.  The picture is drawn in device pixels, at the
+  // largest whole factor of the logical size that fits when that fills at
+  // least kWholeShare of the room (every pixel then the same size); else,
+  // as on a phone either way up, it fills the room.
+  const kWholeShare = 0.9;
   function place() {
     const dpr = window.devicePixelRatio || 1;
     const box = stage.getBoundingClientRect();
@@ -50,9 +56,10 @@
     const oh = Math.max(1, Math.floor(box.height * dpr));
     const lw = shownMode === 0x13 ? 320 : source.width || 640;
     const lh = shownMode === 0x13 ? 240 : source.height || 480;
+    const fit = Math.min(ow / lw, oh / lh);
+    const k = Math.floor(fit);
     let w, h;
-    if (ow >= lw && oh >= lh) {
-      const k = Math.min(Math.floor(ow / lw), Math.floor(oh / lh));
+    if (k >= 1 && k >= fit * kWholeShare) {
       w = lw * k; h = lh * k;
     } else if (ow * lh <= oh * lw) {
       w = ow; h = Math.floor(ow * lh / lw);
@@ -129,13 +136,19 @@
     return e.ctrlKey || e.altKey || e.metaKey || /^F\d+$/.test(e.code) || e.code === 'Tab';
   }
 
+  // The page's own key: F (without Ctrl, Alt or Meta) toggles full screen,
+  // and is kept from the programs.
+  function pageKey(e) {
+    return e.code === 'KeyF' && !e.ctrlKey && !e.altKey && !e.metaKey;
+  }
+
   canvas.addEventListener('keydown', (e) => {
-    if (!keyNames.has(e.code)) return;
+    if (pageKey(e) || !keyNames.has(e.code)) return;
     if (!browserKeeps(e)) e.preventDefault();
     press(e.code);          // a repeat is sent again as a press, as typematic
   });
   canvas.addEventListener('keyup', (e) => {
-    if (!keyNames.has(e.code)) return;
+    if (pageKey(e) || !keyNames.has(e.code)) return;
     if (!browserKeeps(e)) e.preventDefault();
     release(e.code);
   });
@@ -145,29 +158,17 @@
   document.addEventListener('visibilitychange', () => { if (document.hidden) releaseAll(); });
   canvas.addEventListener('pointerdown', () => canvas.focus());
 
-  // On-screen keys: the same key names as the keyboard's.
-  const touch = document.getElementById('touch');
-  for (const button of touch.querySelectorAll('button[data-code]')) {
-    const code = button.dataset.code;
-    const up = (e) => { e.preventDefault(); release(code); };
-    button.addEventListener('pointerdown', (e) => {
-      e.preventDefault();
-      button.setPointerCapture(e.pointerId);
-      press(code);
-    });
-    button.addEventListener('pointerup', up);
-    button.addEventListener('pointercancel', up);
-    button.addEventListener('lostpointercapture', up);
-    button.addEventListener('contextmenu', (e) => e.preventDefault());
-  }
-  function showTouch(on) {
-    touch.hidden = !on;
-    document.body.classList.toggle('touch', on);
+  // On-screen keys (web/touch_keys.js) and gamepads (web/gamepad.js): the
+  // same key names as the keyboard's.
+  window.mazewalkTouchKeys.setUp(press, release, params.get('touch'), place);
+  window.mazewalkGamepads.watch(press, release);
+
+  // ---- full screen ---------------------------------------------------------
+
+  window.mazewalkFullScreen.setUp(document.getElementById('app'), pageKey, (on) => {
     place();
-  }
-  document.getElementById('touchToggle').addEventListener('click', () => showTouch(touch.hidden));
-  showTouch(params.get('touch') === '1' ||
-            (params.get('touch') !== '0' && matchMedia('(pointer: coarse)').matches));
+    if (run.state === 'running') canvas.focus();
+  }, say);
 
   // ---- downloads -----------------------------------------------------------
 
@@ -202,7 +203,11 @@
     output.appendChild(span);
   }
 
+  // Timings, for the curious: only with ?stats=1.
+  const showTimings = params.get('stats') === '1';
+  statsLine.hidden = !showTimings;
   function showStats() {
+    if (!showTimings) return;
     const us = run.frames > 0 ? (run.workMs * 1000 / run.frames).toFixed(0) : '-';
     const presentUs = run.presents > 0 ? (run.presentMs * 1000 / run.presents).toFixed(0) : '-';
     const first = run.firstFrameMs === null ? '-' : run.firstFrameMs.toFixed(0) + ' ms';
@@ -239,17 +244,6 @@
     };
   }
 
-  // ?keys= is a key script's URL, or the script itself when it starts like
-  // one (a frame number or a comment); ';' separates its lines there.
-  async function keyScript() {
-    const keys = params.get('keys');
-    if (!keys) return null;
-    if (/^\s*(\d|#)/.test(keys)) return keys.replace(/;/g, '\n') + '\n';
-    const response = await fetch(keys);
-    if (!response.ok) throw new Error(`?keys=${keys}: ${response.status} ${response.statusText}`);
-    return await response.text();
-  }
-
   const factories = {};
   function loadProgram(prog) {
     const name = prog === 'mazewalk' ? 'createMazewalk' : 'createPatterngen';
@@ -265,16 +259,54 @@
     return factories[prog];
   }
 
-  function finished(module, status) {
+  // ---- a walk to share ----------------------------------------------------
+
+  const share = window.mazewalkShare;
+  function offerShare(module) {
+    let recording;
+    try {
+      recording = new TextDecoder().decode(module.FS.readFile(`/run/${run.prog}.keys`));
+    } catch (e) {
+      return;   // no recording: nothing to share
+    }
+    share.offer(params, recording, (url) => { run.shareLink = url; });
+  }
+
+  // What went wrong with the address: its parameter named, what it takes;
+  // "Start again" then starts without it.
+  const problem = document.getElementById('problem');
+  function showProblem(e) {
+    run.problem = { param: e.param, message: e.message };
+    problem.textContent = e.message;
+    problem.hidden = false;
+    say(`not started: ?${e.param}= is wrong`);
+  }
+
+  function refuse(e) {
+    run.state = 'failed';
+    showProblem(e);
+    document.getElementById('report').hidden = true;
+    ended.hidden = false;
+    document.getElementById('again').focus();
+  }
+
+  function finished(module, status, script) {
     run.state = 'ended';
     run.status = status;
     releaseAll();
     events = [];
     document.getElementById('shot').disabled = true;
     document.getElementById('stop').disabled = true;
-    say(`${run.prog} ended with status ${status}`);
-    document.getElementById('report').textContent =
-      run.output.join('\n').replace(/^\n+/, '') || `(${run.prog} printed nothing)`;
+    const wrong = status === 2 && run.output.length > 0 ? window.mazewalkAddress.fromProgram(run.output[0], script) : null;
+    const report = document.getElementById('report');
+    if (wrong) {
+      showProblem(wrong);
+      output.textContent = '';
+      report.hidden = true;
+    } else {
+      say(status === 0 ? `${run.prog} ended` : `${run.prog} ended with status ${status}`);
+      report.textContent = run.output.join('\n').replace(/^\n+/, '') || `(${run.prog} printed nothing)`;
+    }
     const links = ended.querySelector('.downloads');
     links.textContent = '';
     const offer = (path, name, type, text) => {
@@ -288,6 +320,7 @@
     offer(`/run/${run.prog}.gif`, `${run.prog}.gif`, 'image/gif', 'movie (GIF)');
     if (run.prog === 'patterngen')
       offer('/eggcartn.pcx', 'eggcartn.pcx', 'image/x-pcx', 'eggcartn.pcx');
+    if (run.prog === 'mazewalk' && !wrong) offerShare(module);
     ended.hidden = false;
     showStats();
     document.getElementById('again').focus();
@@ -304,11 +337,15 @@
     say(`loading ${prog}...`);
     let script, factory;
     try {
-      script = await keyScript();
+      script = await window.mazewalkAddress.keyScript(params, share.decode, share.isCompressed);
       factory = await loadProgram(prog);
     } catch (e) {
-      run.state = 'failed';
-      say(String(e.message || e));
+      if (e instanceof window.mazewalkAddress.Problem) {
+        refuse(e);
+      } else {
+        run.state = 'failed';
+        say(String(e.message || e));
+      }
       return;
     }
     const fps = params.get('fps');
@@ -325,7 +362,7 @@
         if (fps !== null) module.ENV.MAZEWALK_FPS = fps;
         if (params.get('movie') === '1') module.ENV.MAZEWALK_MOVIE = `/run/${prog}.gif`;
         if (script !== null) {
-          module.FS.writeFile('/run/keys.txt', script);
+          module.FS.writeFile('/run/keys.txt', script.text);
           module.ENV.MAZEWALK_KEYS = '/run/keys.txt';
         }
       }],
@@ -336,8 +373,8 @@
         say(`${prog} running: click the picture for the keys`);
         canvas.focus();
       },
-      onExit: (status) => finished(module, status),
-      onAbort: (what) => { print(`${prog} aborted: ${what}`, true); finished(module, 3); },
+      onExit: (status) => finished(module, status, script),
+      onAbort: (what) => { print(`${prog} aborted: ${what}`, true); finished(module, 3, script); },
     };
     run.module = module;
     factory(module);
@@ -359,8 +396,14 @@
   // The address names the program and its argument; Run keeps the other
   // settings (keys, fps) and starts afresh.
   function startFromAddress() {
-    const prog = params.get('prog') === 'patterngen' ? 'patterngen' : 'mazewalk';
-    const options = params.get('options') || '';
+    let prog, options;
+    try {
+      prog = window.mazewalkAddress.program(params);
+      options = window.mazewalkAddress.options(params);
+    } catch (e) {
+      refuse(e);
+      return;
+    }
     form.elements.prog.value = prog;
     const value = Number(options) || 0;
     for (const b of bits) b.checked = (value & Number(b.value)) !== 0;
@@ -374,7 +417,14 @@
     else params.delete('options');
     location.search = params.toString();
   });
-  document.getElementById('again').addEventListener('click', () => location.reload());
+  document.getElementById('again').addEventListener('click', () => {
+    if (!run.problem) {
+      location.reload();
+      return;
+    }
+    params.delete(run.problem.param);
+    location.search = params.toString();
+  });
   document.getElementById('shot').addEventListener('click', () => { requests |= 1; canvas.focus(); });
   document.getElementById('stop').addEventListener('click', () => { requests |= 2; });
 

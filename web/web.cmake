@@ -51,6 +51,12 @@ target_link_options(patterngen PRIVATE ${web_link_options} -sEXPORT_NAME=createP
 file(GLOB web_data_files CONFIGURE_DEPENDS ${MAZEWALK_WEB_DATA}/*)
 set_property(TARGET mazewalk APPEND PROPERTY LINK_DEPENDS ${web_data_files})
 
-foreach(file index.html page.js page.css)
+# The page, with a link to the source where MAZEWALK_WEB_SOURCE_URL gives
+# its address (none: no link).
+set(MAZEWALK_WEB_SOURCE_URL "" CACHE STRING "The address of the source that the page links to (empty: no link)")
+include(${CMAKE_CURRENT_LIST_DIR}/source_link.cmake)
+mazewalk_web_source_link("${MAZEWALK_WEB_SOURCE_URL}" MAZEWALK_WEB_SOURCE_LINK)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html ${CMAKE_BINARY_DIR}/index.html @ONLY)
+foreach(file page.js address.js share.js gamepad.js touch_keys.js fullscreen.js page.css)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
 endforeach()

@@ -302,10 +302,10 @@
     held.clear();
     requests = 0;
     say(`loading ${prog}...`);
-    let script, factory;
+    let script, factory, world;
     try {
-      script = await keyScript();
-      factory = await loadProgram(prog);
+      [script, factory, world] = await Promise.all([keyScript(), loadProgram(prog),
+                                                    mazeSeed.worldFor(params, prog)]);
     } catch (e) {
       run.state = 'failed';
       say(String(e.message || e));
@@ -330,6 +330,7 @@
         }
       }],
       onRuntimeInitialized() {
+        if (world !== null) module.FS.writeFile('/world.map', world);   // ?seed=
         run.state = 'running';
         document.getElementById('shot').disabled = false;
         document.getElementById('stop').disabled = false;
@@ -375,6 +376,7 @@
     location.search = params.toString();
   });
   document.getElementById('again').addEventListener('click', () => location.reload());
+  mazeSeed.button(document.getElementById('newMaze'), params);
   document.getElementById('shot').addEventListener('click', () => { requests |= 1; canvas.focus(); });
   document.getElementById('stop').addEventListener('click', () => { requests |= 2; });
 

@@ -83,7 +83,7 @@ test-web: build web
 	@scripts/bootstrap.sh test-web
 	@cd tests/web && npm ci --no-audit --no-fund --silent
 	@cd tests/web && MAZEWALK_NATIVE=$(abspath $(BUILD)) MAZEWALK_WEB=$(abspath $(WEB_BUILD)) \
-	  node --test --test-concurrency=1 web_test.mjs
+	  node --test --test-concurrency=1 *_test.mjs
 
 clean: clean-web
 clean-web:

@@ -335,10 +335,11 @@
     held.clear();
     requests = 0;
     say(`loading ${prog}...`);
-    let script, factory;
+    let script, factory, world;
     try {
-      script = await window.mazewalkAddress.keyScript(params, share.decode, share.isCompressed);
-      factory = await loadProgram(prog);
+      [script, factory, world] = await Promise.all([
+        window.mazewalkAddress.keyScript(params, share.decode, share.isCompressed), loadProgram(prog),
+        mazeSeed.worldFor(params, prog)]);
     } catch (e) {
       if (e instanceof window.mazewalkAddress.Problem) {
         refuse(e);
@@ -367,6 +368,7 @@
         }
       }],
       onRuntimeInitialized() {
+        if (world !== null) module.FS.writeFile('/world.map', world);   // ?seed=
         run.state = 'running';
         document.getElementById('shot').disabled = false;
         document.getElementById('stop').disabled = false;
@@ -400,6 +402,11 @@
     try {
       prog = window.mazewalkAddress.program(params);
       options = window.mazewalkAddress.options(params);
+      try {
+        mazeSeed.parse(params);
+      } catch (e) {
+        throw new window.mazewalkAddress.Problem('seed', e.message + '.');
+      }
     } catch (e) {
       refuse(e);
       return;
@@ -425,6 +432,7 @@
     params.delete(run.problem.param);
     location.search = params.toString();
   });
+  mazeSeed.button(document.getElementById('newMaze'), params);
   document.getElementById('shot').addEventListener('click', () => { requests |= 1; canvas.focus(); });
   document.getElementById('stop').addEventListener('click', () => { requests |= 2; });
 

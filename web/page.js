@@ -44,11 +44,11 @@
   let shownMode = 0x13;
 
   // Mode 13h fills a 4:3 picture (320x240 logical pixels), the 640x480 mode
-  // has square pixels.  The picture is drawn in device pixels, at the
-  // largest whole factor of the logical size that fits when that fills at
-  // least kWholeShare of the room (every pixel then the same size); else,
-  // as on a phone either way up, it fills the room.
-  const kWholeShare = 0.9;
+  // has square pixels.  The picture is drawn in device pixels: on a phone
+  // either way up (a room under 640x480 CSS pixels) it fills the room; on a
+  // larger screen it takes the largest whole factor of the logical size
+  // that fits, every pixel the same size (or fills the room when not even
+  // one fits).
   function place() {
     const dpr = window.devicePixelRatio || 1;
     const box = stage.getBoundingClientRect();
@@ -56,10 +56,10 @@
     const oh = Math.max(1, Math.floor(box.height * dpr));
     const lw = shownMode === 0x13 ? 320 : source.width || 640;
     const lh = shownMode === 0x13 ? 240 : source.height || 480;
-    const fit = Math.min(ow / lw, oh / lh);
-    const k = Math.floor(fit);
+    const k = Math.floor(Math.min(ow / lw, oh / lh));
+    const phone = box.width < 640 || box.height < 480;
     let w, h;
-    if (k >= 1 && k >= fit * kWholeShare) {
+    if (k >= 1 && !phone) {
       w = lw * k; h = lh * k;
     } else if (ow * lh <= oh * lw) {
       w = ow; h = Math.floor(ow * lh / lw);

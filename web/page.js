@@ -373,7 +373,10 @@
         document.getElementById('shot').disabled = false;
         document.getElementById('stop').disabled = false;
         say(`${prog} running: click the picture for the keys`);
-        canvas.focus();
+        // A phone held across: the picture and its keys fill the screen.
+        if (matchMedia('(orientation: landscape) and (max-height: 500px)').matches)
+          stage.scrollIntoView({ block: 'start' });
+        canvas.focus({ preventScroll: true });
       },
       onExit: (status) => finished(module, status, script),
       onAbort: (what) => { print(`${prog} aborted: ${what}`, true); finished(module, 3, script); },

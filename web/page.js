@@ -297,7 +297,11 @@
     events = [];
     document.getElementById('shot').disabled = true;
     document.getElementById('stop').disabled = true;
-    const wrong = status === 2 && run.output.length > 0 ? window.mazewalkAddress.fromProgram(run.output[0], script) : null;
+    let wrong = null;
+    for (const line of status === 2 ? run.output : []) {
+      wrong = window.mazewalkAddress.fromProgram(line, script);
+      if (wrong) break;
+    }
     const report = document.getElementById('report');
     if (wrong) {
       showProblem(wrong);

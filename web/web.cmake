@@ -42,7 +42,7 @@ endforeach()
 # run), control given back to the browser at frame boundaries (Asyncify),
 # the at-exit work of the machine done when main returns.
 set(web_link_options
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=[web_yield]"
   -sMODULARIZE=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1 "-sEXPORTED_RUNTIME_METHODS=[FS,ENV]")
 target_link_options(mazewalk PRIVATE ${web_link_options} -sEXPORT_NAME=createMazewalk
@@ -60,6 +60,6 @@ set_target_properties(mazegen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MAZEWALK_BIN
 target_link_options(mazegen PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createMazegen -sENVIRONMENT=web
   -sFILESYSTEM=0 -sALLOW_MEMORY_GROWTH=1 "-sEXPORTED_RUNTIME_METHODS=[UTF8ToString]")
 
-foreach(file index.html page.js page.css seed.js)
+foreach(file index.html page.js page.css seed.js loader.js)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
 endforeach()

@@ -41,6 +41,7 @@
   const source = document.createElement('canvas');
   const sourceCtx = source.getContext('2d');
   const enlarged = document.createElement('canvas');
+  let image = null;         // the program's picture (see present)
   let shownMode = 0x13;
 
   // Mode 13h fills a 4:3 picture (320x240 logical pixels), the 640x480 mode
@@ -77,26 +78,34 @@
 
   // Where the factor leaves rows of uneven height (200 rows on 240 logical
   // ones), the screen is enlarged by whole factors first and then smoothed
-  // down, so that no row looks thicker than its neighbours.
-  function draw() {
+  // down, so that no row looks thicker than its neighbours.  Rows [top,
+  // bottom) changed (all when not given): whole factors redraw only those.
+  function draw(top = 0, bottom = source.height) {
     const ctx = canvas.getContext('2d');
-    ctx.fillStyle = '#000';
-    ctx.fillRect(0, 0, canvas.width, canvas.height);
-    if (!source.width) return;
+    if (!source.width) {
+      ctx.fillStyle = '#000';
+      ctx.fillRect(0, 0, canvas.width, canvas.height);
+      return;
+    }
     const sw = source.width, sh = source.height, w = canvas.width, h = canvas.height;
+    const rows = bottom - top;
     if (w % sw === 0 && h % sh === 0) {
+      const k = h / sh;
       ctx.imageSmoothingEnabled = false;
-      ctx.drawImage(source, 0, 0, w, h);
+      ctx.drawImage(source, 0, top, sw, rows, 0, top * k, w, rows * k);
       return;
     }
     const ew = sw * Math.ceil(w / sw), eh = sh * Math.ceil(h / sh);
+    const ectx = enlarged.getContext('2d');
     if (enlarged.width !== ew || enlarged.height !== eh) {
       enlarged.width = ew;
       enlarged.height = eh;
+      top = 0;
+      bottom = sh;
     }
-    const ectx = enlarged.getContext('2d');
+    const k = eh / sh;
     ectx.imageSmoothingEnabled = false;
-    ectx.drawImage(source, 0, 0, ew, eh);
+    ectx.drawImage(source, 0, top, sw, bottom - top, 0, top * k, ew, (bottom - top) * k);
     ctx.imageSmoothingEnabled = true;
     ctx.imageSmoothingQuality = 'high';
     ctx.drawImage(enlarged, 0, 0, w, h);
@@ -219,45 +228,38 @@
   function pageSide() {
     return {
       keyNames(names) { keyNames = new Set(names.split(' ')); },
-      present(rgba, width, height, mode) {
+      // The picture is a view of the program's memory, kept in one
+      // ImageData while that memory stays where it is.
+      present(rgba, width, height, mode, top, bottom) {
         if (!rgba) return;   // text mode: the last picture stays
         if (source.width !== width || source.height !== height) {
           source.width = width;
           source.height = height;
         }
-        sourceCtx.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+        if (!image || image.data.buffer !== rgba.buffer || image.data.byteOffset !== rgba.byteOffset ||
+            image.width !== width || image.height !== height)
+          image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height);
+        sourceCtx.putImageData(image, 0, 0, 0, top, width, bottom - top);
         if (mode !== shownMode || canvas.width === 0) {
           shownMode = mode;
           place();
         } else {
-          draw();
+          draw(top, bottom);
         }
         if (run.firstFrameMs === null) run.firstFrameMs = performance.now();
       },
       takeKey() { return events.shift(); },
       takeRequests() { const r = requests; requests = 0; return r; },
       download: saveBytes,
-      stats(boundaries, frames, workMs, presents, presentMs) {
-        Object.assign(run, { boundaries, frames, workMs, presents, presentMs });
+      stats(boundaries, frames, workMs, presents, presentMs, wallMs) {
+        Object.assign(run, { boundaries, frames, workMs, presents, presentMs, wallMs });
         showStats();
       },
     };
   }
 
-  const factories = {};
-  function loadProgram(prog) {
-    const name = prog === 'mazewalk' ? 'createMazewalk' : 'createPatterngen';
-    if (!factories[prog]) {
-      factories[prog] = new Promise((resolve, reject) => {
-        const script = document.createElement('script');
-        script.src = prog + '.js';
-        script.onload = () => resolve(window[name]);
-        script.onerror = () => reject(new Error(`cannot load ${prog}.js`));
-        document.head.appendChild(script);
-      });
-    }
-    return factories[prog];
-  }
+  // The program, its module and its data, fetched at once (web/loader.js).
+  function loadProgram(prog) { return mazewalkLoader.program(prog); }
 
   // ---- a walk to share ----------------------------------------------------
 
@@ -339,9 +341,9 @@
     held.clear();
     requests = 0;
     say(`loading ${prog}...`);
-    let script, factory, world;
+    let script, program, world;
     try {
-      [script, factory, world] = await Promise.all([
+      [script, program, world] = await Promise.all([
         window.mazewalkAddress.keyScript(params, share.decode, share.isCompressed), loadProgram(prog),
         mazeSeed.worldFor(params, prog)]);
     } catch (e) {
@@ -355,6 +357,7 @@
     }
     const fps = params.get('fps');
     const module = {
+      ...program.hooks,
       canvas,
       page: pageSide(),
       arguments: prog === 'patterngen' && options !== '' ? [String(options)] : [],
@@ -386,7 +389,7 @@
       onAbort: (what) => { print(`${prog} aborted: ${what}`, true); finished(module, 3, script); },
     };
     run.module = module;
-    factory(module);
+    program.factory(module);
   }
 
   // ---- the controls --------------------------------------------------------

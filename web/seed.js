@@ -62,5 +62,10 @@ window.mazeSeed = (function () {
     });
   }
 
+  // A seed in the address: the generator is fetched now, beside the program.
+  try {
+    if (parse(new URLSearchParams(location.search)) !== null) loadGenerator().catch(() => {});
+  } catch (e) { /* refused when the page starts */ }
+
   return { parse, worldFor, pick, button, max: kMax };
 })();

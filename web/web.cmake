@@ -42,7 +42,7 @@ endforeach()
 # run), control given back to the browser at frame boundaries (Asyncify),
 # the at-exit work of the machine done when main returns.
 set(web_link_options
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=[web_yield]"
   -sMODULARIZE=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1 "-sEXPORTED_RUNTIME_METHODS=[FS,ENV]")
 target_link_options(mazewalk PRIVATE ${web_link_options} -sEXPORT_NAME=createMazewalk
@@ -66,6 +66,6 @@ set(MAZEWALK_WEB_SOURCE_URL "" CACHE STRING "The address of the source that the 
 include(${CMAKE_CURRENT_LIST_DIR}/source_link.cmake)
 mazewalk_web_source_link("${MAZEWALK_WEB_SOURCE_URL}" MAZEWALK_WEB_SOURCE_LINK)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html ${CMAKE_BINARY_DIR}/index.html @ONLY)
-foreach(file page.js address.js share.js gamepad.js touch_keys.js fullscreen.js seed.js page.css)
+foreach(file page.js address.js share.js gamepad.js touch_keys.js fullscreen.js seed.js loader.js page.css)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
 endforeach()

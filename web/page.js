@@ -289,6 +289,7 @@
     showProblem(e);
     document.getElementById('report').hidden = true;
     ended.hidden = false;
+    document.body.classList.add('ended');
     document.getElementById('again').focus();
   }
 
@@ -328,6 +329,7 @@
       offer('/eggcartn.pcx', 'eggcartn.pcx', 'image/x-pcx', 'eggcartn.pcx');
     if (run.prog === 'mazewalk' && !wrong) offerShare(module);
     ended.hidden = false;
+    document.body.classList.add('ended');
     showStats();
     document.getElementById('again').focus();
   }
@@ -379,7 +381,7 @@
         run.state = 'running';
         document.getElementById('shot').disabled = false;
         document.getElementById('stop').disabled = false;
-        say(`${prog} running: click the picture for the keys`);
+        say(matchMedia('(pointer: coarse)').matches ? `${prog} running` : `${prog} running: click the picture for the keys`);
         // A phone held across: the picture and its keys fill the screen.
         if (matchMedia('(orientation: landscape) and (max-height: 500px)').matches)
           stage.scrollIntoView({ block: 'start' });

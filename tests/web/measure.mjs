@@ -10,8 +10,9 @@
 //     its first frame boundary to its last (showing the screen and the
 //     browser's own time included), against the native program headless on
 //     the same keys (its run's wall time less that of a one-frame run, per
-//     frame); beside it the program's own time a frame and the time to show
-//     one;
+//     frame), and in a window on a display of its own (Xvfb), which shows
+//     unpaced frames as often as the page does; beside it the program's own
+//     time a frame and the time to show one;
 //   - the clip (?movie=1): the same page runs with a clip, their frame;
 //   - the page's weight: what a first visit fetches.
 //
@@ -19,6 +20,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import { spawn } from 'node:child_process';
 import { launch, runNative, scratch, serve } from './support.mjs';
 
 const native = path.resolve(process.env.MAZEWALK_NATIVE || 'build');
@@ -120,12 +122,29 @@ async function pageWalk(clip) {
            presentUs: r.presentMs * 1000 / r.presents, frames: r.frames };
 }
 
-// The same keys natively, headless: the run's wall time less a one-frame
-// run's, per frame (start-up and loading left out).
-function nativeWalk() {
+// A display of its own for the native window (Xvfb picks a free one).
+async function startXvfb() {
+  const child = spawn('Xvfb', ['-displayfd', '1', '-nolisten', 'tcp', '-screen', '0', '1280x1024x24'],
+                      { stdio: ['ignore', 'pipe', 'ignore'] });
+  const number = await new Promise((resolve, reject) => {
+    let text = '';
+    child.stdout.on('data', (d) => {
+      text += d;
+      if (text.includes('\n')) resolve(text.trim());
+    });
+    child.on('error', reject);
+    child.on('exit', () => reject(new Error('Xvfb ended before naming its display')));
+  });
+  return { display: `:${number}`, stop: () => child.kill() };
+}
+
+// The same keys natively, headless and in a window unpaced (shown at most
+// sixty times a second, as the page shows them): the run's wall time less
+// a one-frame run's, per frame (start-up and loading left out).
+function nativeWalk(env = {}) {
   const once = (keys) => {
     const start = process.hrtime.bigint();
-    const out = runNative(path.join(native, 'bin/mazewalk'), [], path.join(native, 'data'), { MAZEWALK_KEYS: keys });
+    const out = runNative(path.join(native, 'bin/mazewalk'), [], path.join(native, 'data'), { MAZEWALK_KEYS: keys, ...env });
     const ms = Number(process.hrtime.bigint() - start) / 1e6;
     if (out.status !== 0) throw new Error(`native mazewalk: status ${out.status}: ${out.stderr}`);
     return { ms, frames: Number(/Frames: (\d+)/.exec(out.stdout)[1]) };
@@ -135,7 +154,10 @@ function nativeWalk() {
   return { us: (walk.ms - none.ms) * 1000 / (walk.frames - none.frames), frames: walk.frames };
 }
 
-const starts = [], statics = [], walks = [], clips = [], natives = [];
+const xvfb = await startXvfb();
+const windowEnv = { MAZEWALK_VIDEO: 'window', MAZEWALK_FPS: '0', DISPLAY: xvfb.display, HOME: dir,
+                    XDG_CONFIG_HOME: dir, XDG_STATE_HOME: dir, XDG_CACHE_HOME: dir, XDG_DATA_HOME: dir };
+const starts = [], statics = [], walks = [], clips = [], natives = [], windows = [];
 await pageStart();   // the server's and the browser's own first time, not counted
 for (let i = 0; i < kRounds; ++i) {
   const p = await pageStart();
@@ -143,9 +165,11 @@ for (let i = 0; i < kRounds; ++i) {
   statics.push(await staticStart(p.width, p.height));
   walks.push(await pageWalk(false));
   natives.push(nativeWalk());
+  windows.push(nativeWalk(windowEnv));
   clips.push(await pageWalk(true));
 }
 await browser.close();
+xvfb.stop();
 server.close();
 staticServer.close();
 
@@ -159,6 +183,8 @@ console.log(`  page's first frame less the end of its last fetch: ${fmt(starts.m
 console.log(`mazewalk frame unpaced, wall time, ${kRounds} rounds interleaved (min/median/max), ${walks[0].frames} frames a run:`);
 console.log(`  page ${fmt(walks.map((w) => w.wallUs), 0, ' us')}, native headless ${fmt(natives.map((n) => n.us), 0, ' us')}; ` +
             `page / native = ${fmt(walks.map((w, i) => w.wallUs / natives[i].us))}`);
+console.log(`  native in a window (Xvfb, shown at most 60 times a second as the page does) ${fmt(windows.map((n) => n.us), 0, ' us')}; ` +
+            `page / native window = ${fmt(walks.map((w, i) => w.wallUs / windows[i].us))}`);
 console.log(`  of the page's frame: the program ${fmt(walks.map((w) => w.workUs), 0, ' us')} ` +
             `(/ native = ${fmt(walks.map((w, i) => w.workUs / natives[i].us))}), showing one ${fmt(walks.map((w) => w.presentUs), 0, ' us')}`);
 console.log(`  with a clip (?movie=1): ${fmt(clips.map((c) => c.wallUs), 0, ' us')}; ` +

@@ -51,7 +51,7 @@ EM_JS(void, web_present, (const uint8_t* rgba, int width, int height, int mode, 
 EM_JS(void, web_yield, (), {
     Asyncify.handleSleep((wakeUp) => {
         runtimeKeepalivePush();
-        const channel = new MessageChannel();
+        const channel = Module.yieldChannel || (Module.yieldChannel = new MessageChannel());
         channel.port1.onmessage = () => {
             runtimeKeepalivePop();
             callUserCallback(wakeUp);

@@ -8,8 +8,9 @@
 import path from 'node:path';
 import { launch, serve } from './support.mjs';
 
-const [out, query = 'touch=1&keys=0 E0 48;18 E0 C8 E0 4D;26 E0 CD', frames = '40', viewport = '1100x900'] =
-  process.argv.slice(2);
+const [out, given = '', frames = '40', viewport = '1100x900'] = process.argv.slice(2);
+// A few steps forward and a turn (an empty QUERY stands for it).
+const query = given || 'keys=0 E0 48;18 E0 C8 E0 4D;26 E0 CD';
 const m = /^(\d+)x(\d+)(?:@([\d.]+))?(\+touch)?$/.exec(viewport);
 if (!out || !m) {
   console.error('usage: node tests/web/page_shot.mjs OUT.png [QUERY] [FRAMES] [WIDTHxHEIGHT[@SCALE][+touch]]');

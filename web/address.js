@@ -1,6 +1,7 @@
-// The page's settings from its address (?prog=, ?options=, ?keys=, ?fps=),
-// and what is wrong with them in the address's own words: each bad
-// parameter is named as the address names it, with what it accepts.
+// The page's settings from its address (?prog=, ?options=, ?keys=, ?fps=,
+// and ?seed= through web/seed.js), and what is wrong with them in the
+// address's own words: each bad parameter is named as the address names
+// it, with what it accepts.
 //
 // The page checks what only it knows (which programs it has, patterngen's
 // option bits) and fetches the key script; the program itself checks the
@@ -96,5 +97,35 @@ window.mazewalkAddress = (function () {
     return null;
   }
 
-  return { Problem, program, options, keyScript, fromProgram };
+  // The first of the program's lines that is about a setting from the
+  // address, as a Problem; null when there is none.
+  function inOutput(lines, script) {
+    for (const line of lines) {
+      const problem = fromProgram(line, script);
+      if (problem) return problem;
+    }
+    return null;
+  }
+
+  // The program and its options, the seed checked too (web/seed.js);
+  // throws the Problem of the first bad one.
+  function check(params) {
+    const prog = program(params);
+    const opts = options(params);
+    try {
+      window.mazeSeed.parse(params);
+    } catch (e) {
+      throw new Problem('seed', e.message + '.');
+    }
+    return { prog, options: opts };
+  }
+
+  // The problem shown where the report would be.
+  function show(problem) {
+    const shown = document.getElementById('problem');
+    shown.textContent = problem.message;
+    shown.hidden = false;
+  }
+
+  return { Problem, check, keyScript, inOutput, show };
 })();

@@ -265,22 +265,15 @@
 
   const share = window.mazewalkShare;
   function offerShare(module) {
-    let recording;
-    try {
-      recording = new TextDecoder().decode(module.FS.readFile(`/run/${run.prog}.keys`));
-    } catch (e) {
-      return;   // no recording: nothing to share
-    }
-    share.offer(params, recording, (url) => { run.shareLink = url; });
+    share.offerRecording(module.FS, `/run/${run.prog}.keys`, params, (url) => { run.shareLink = url; });
   }
 
   // What went wrong with the address: its parameter named, what it takes;
   // "Start again" then starts without it.
-  const problem = document.getElementById('problem');
+  const address = window.mazewalkAddress;
   function showProblem(e) {
     run.problem = { param: e.param, message: e.message };
-    problem.textContent = e.message;
-    problem.hidden = false;
+    address.show(e);
     say(`not started: ?${e.param}= is wrong`);
   }
 
@@ -300,11 +293,7 @@
     events = [];
     document.getElementById('shot').disabled = true;
     document.getElementById('stop').disabled = true;
-    let wrong = null;
-    for (const line of status === 2 ? run.output : []) {
-      wrong = window.mazewalkAddress.fromProgram(line, script);
-      if (wrong) break;
-    }
+    const wrong = status === 2 ? address.inOutput(run.output, script) : null;
     const report = document.getElementById('report');
     if (wrong) {
       showProblem(wrong);
@@ -346,10 +335,10 @@
     let script, program, world;
     try {
       [script, program, world] = await Promise.all([
-        window.mazewalkAddress.keyScript(params, share.decode, share.isCompressed), loadProgram(prog),
+        address.keyScript(params, share.decode, share.isCompressed), loadProgram(prog),
         mazeSeed.worldFor(params, prog)]);
     } catch (e) {
-      if (e instanceof window.mazewalkAddress.Problem) {
+      if (e instanceof address.Problem) {
         refuse(e);
       } else {
         run.state = 'failed';
@@ -412,13 +401,7 @@
   function startFromAddress() {
     let prog, options;
     try {
-      prog = window.mazewalkAddress.program(params);
-      options = window.mazewalkAddress.options(params);
-      try {
-        mazeSeed.parse(params);
-      } catch (e) {
-        throw new window.mazewalkAddress.Problem('seed', e.message + '.');
-      }
+      ({ prog, options } = address.check(params));
     } catch (e) {
       refuse(e);
       return;

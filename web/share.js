@@ -102,5 +102,17 @@ window.mazewalkShare = (function () {
     };
   }
 
-  return { encode, decode, isCompressed, link, lines, offer, kLinkLimit };
+  // The control, for the recording at `file` of the run's file system `fs`
+  // (none when the run wrote none).
+  function offerRecording(fs, file, params, made) {
+    let recording;
+    try {
+      recording = new TextDecoder().decode(fs.readFile(file));
+    } catch (e) {
+      return;
+    }
+    offer(params, recording, made);
+  }
+
+  return { encode, decode, isCompressed, link, lines, offer, offerRecording, kLinkLimit };
 })();

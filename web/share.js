@@ -2,7 +2,10 @@
 // so that a replay draws the same screens, face and report included) put
 // into the address as ?keys=.  A short script goes in as it is, its lines
 // split by ';'; a longer one is compressed with the browser's own
-// CompressionStream (raw deflate) and written in base64url after "z:".
+// CompressionStream (raw deflate) and written in base64url after "z:",
+// each line's frame there written as the count of frames since the line
+// before (a recording's ticks lines, nearly one a frame, then repeat and
+// compress about four times better).
 // A link longer than kLinkLimit characters is not made: past that, common
 // web servers and messengers refuse or cut an address, and the recording is
 // to be downloaded instead.
@@ -38,11 +41,26 @@ window.mazewalkShare = (function () {
     return new Uint8Array(await out.arrayBuffer());
   }
 
+  // Each line's frame as the frames since the line before, and back.
+  function toSteps(list) {
+    let last = 0;
+    return list.map((line) => line.replace(/^\d+/, (frame) => {
+      const step = Number(frame) - last;
+      last = Number(frame);
+      return String(step);
+    }));
+  }
+  function fromSteps(list) {
+    let frame = 0;
+    return list.map((line) => line.replace(/^\d+/, (step) => String(frame += Number(step))));
+  }
+
   // The value of ?keys= for a script.
   async function encode(text) {
     const inline = lines(text).join(';');
     if (inline.length <= kInlineLimit) return inline;
-    const packed = await through(new CompressionStream('deflate-raw'), new TextEncoder().encode(inline));
+    const stepped = toSteps(lines(text)).join(';');
+    const packed = await through(new CompressionStream('deflate-raw'), new TextEncoder().encode(stepped));
     return kCompressed + toBase64url(packed);
   }
 
@@ -52,7 +70,7 @@ window.mazewalkShare = (function () {
   async function decode(value) {
     const bytes = await through(new DecompressionStream('deflate-raw'),
                                 fromBase64url(value.slice(kCompressed.length)));
-    return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    return fromSteps(new TextDecoder('utf-8', { fatal: true }).decode(bytes).split(';')).join(';');
   }
 
   // A query part as the address shows it: spaces as '+', and ';' and ':'

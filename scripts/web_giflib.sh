@@ -98,13 +98,12 @@ apt() {
         -o Dir::State::Lists="$work/lists" -o Dir::Cache="$work/cache" \
         -o Dir::State::status="$work/status" -o Debug::NoLocking=1 "$@"
 }
-if ! apt update >>"$log" 2>&1; then
-    cat "$log" >&2
-    fail "apt-get update failed with the sources above (derived from apt's configuration)"
-fi
+# An entry naming no keyring may be another archive's, which the Debian
+# keyring refuses: what counts is whether giflib's source can be had.
+apt update >>"$log" 2>&1 || true
 if ! (cd "$work/download" && apt source --download-only giflib) >>"$log" 2>&1; then
-    cat "$log" >&2
-    fail "apt-get source giflib failed"
+    cat "$work/sources.list" "$work/parts/debian.sources" "$log" >&2
+    fail "apt-get source giflib failed with the sources above (derived from apt's configuration)"
 fi
 dsc=$(ls "$work/download"/giflib_*.dsc)
 if ! dpkg-source --require-valid-signature --require-strong-checksums -x "$dsc" "$dir/src" >>"$log" 2>&1; then

@@ -1,14 +1,14 @@
 // The page's fast start: the program the address names (its script, its
-// WebAssembly module and, for mazewalk, its data) is fetched as soon as the
-// page's head is read, all three at once, and the module compiled while it
-// arrives (WebAssembly.compileStreaming, which needs the server to send
+// WebAssembly module and, for mazewalk, its data), and the maze generator
+// when the address has a seed, are fetched as soon as the page's head is
+// read, all at once, and each module compiled while it arrives (WebAssembly.compileStreaming, which needs the server to send
 // application/wasm; from the bytes otherwise).  The program's module then
 // takes the compiled module and the data from here instead of fetching them
 // one after another itself.
 'use strict';
 
 window.mazewalkLoader = (function () {
-  const kFactories = { mazewalk: 'createMazewalk', patterngen: 'createPatterngen' };
+  const kFactories = { mazewalk: 'createMazewalk', patterngen: 'createPatterngen', mazegen: 'createMazegen' };
   const loads = {};
 
   async function bytes(url) {
@@ -48,7 +48,8 @@ window.mazewalkLoader = (function () {
   }
 
   // The program's factory and the hooks that hand its module what was
-  // fetched here: the compiled module, the data package.
+  // fetched here: the compiled module, the data package.  The module's
+  // onAbort hears of a module that does not instantiate.
   async function program(prog) {
     const load = fetchAll(prog);
     const [factory, wasm, data] = await Promise.all([load.factory, load.wasm, load.data]);
@@ -63,7 +64,9 @@ window.mazewalkLoader = (function () {
     return { factory, hooks };
   }
 
-  const named = new URLSearchParams(location.search).get('prog');
-  fetchAll(Object.hasOwn(kFactories, named || '') ? named : 'mazewalk');
+  const address = new URLSearchParams(location.search);
+  const named = address.get('prog');
+  fetchAll(named === 'patterngen' ? named : 'mazewalk');
+  if (address.has('seed')) fetchAll('mazegen');
   return { program };
 })();

@@ -78,7 +78,9 @@
 
   // Where the factor leaves rows of uneven height (200 rows on 240 logical
   // ones), the screen is enlarged by whole factors first and then smoothed
-  // down, so that no row looks thicker than its neighbours.  Rows [top,
+  // down, so that no row looks thicker than its neighbours: bilinear, which
+  // for a step down of less than half looks as the finer filters do and
+  // costs the browser a third of the finest's time a frame.  Rows [top,
   // bottom) changed (all when not given): whole factors redraw only those.
   function draw(top = 0, bottom = source.height) {
     const ctx = canvas.getContext('2d');
@@ -107,7 +109,7 @@
     ectx.imageSmoothingEnabled = false;
     ectx.drawImage(source, 0, top, sw, bottom - top, 0, top * k, ew, (bottom - top) * k);
     ctx.imageSmoothingEnabled = true;
-    ctx.imageSmoothingQuality = 'high';
+    ctx.imageSmoothingQuality = 'low';
     ctx.drawImage(enlarged, 0, 0, w, h);
   }
 

@@ -20,16 +20,15 @@ window.mazeSeed = (function () {
     return Number(text);
   }
 
+  // The generator's module, fetched with the page when the address has a
+  // seed (web/loader.js).
   let generator = null;
   function loadGenerator() {
     if (!generator) {
-      generator = new Promise((resolve, reject) => {
-        const script = document.createElement('script');
-        script.src = 'mazegen.js';
-        script.onload = () => resolve(window.createMazegen());
-        script.onerror = () => reject(new Error('cannot load mazegen.js, the maze generator'));
-        document.head.appendChild(script);
-      });
+      generator = mazewalkLoader.program('mazegen').then(({ factory, hooks }) => new Promise((resolve, reject) => {
+        factory({ ...hooks, onAbort: (what) => reject(new Error(`the maze generator failed: ${what}`)) })
+          .then(resolve, reject);
+      }));
     }
     return generator;
   }
@@ -61,11 +60,6 @@ window.mazeSeed = (function () {
       location.assign('?' + params.toString());
     });
   }
-
-  // A seed in the address: the generator is fetched now, beside the program.
-  try {
-    if (parse(new URLSearchParams(location.search)) !== null) loadGenerator().catch(() => {});
-  } catch (e) { /* refused when the page starts */ }
 
   return { parse, worldFor, pick, button, max: kMax };
 })();

@@ -149,8 +149,10 @@ function nativeWalk(env = {}) {
     if (out.status !== 0) throw new Error(`native mazewalk: status ${out.status}: ${out.stderr}`);
     return { ms, frames: Number(/Frames: (\d+)/.exec(out.stdout)[1]) };
   };
-  const walk = once(path.join(dir, 'walk.keys'));
-  const none = once(path.join(dir, 'none.keys'));
+  // The fastest of three of each: the start-up of a run varies the most.
+  const best = (keys) => [0, 1, 2].map(() => once(keys)).reduce((a, b) => (a.ms <= b.ms ? a : b));
+  const walk = best(path.join(dir, 'walk.keys'));
+  const none = best(path.join(dir, 'none.keys'));
   return { us: (walk.ms - none.ms) * 1000 / (walk.frames - none.frames), frames: walk.frames };
 }
 

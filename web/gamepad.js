@@ -5,10 +5,12 @@
 // when it comes back into it; an arrow held by both the d-pad and the stick
 // is released when both let go.  Every connected pad counts, as one.
 //
-// Only pads with the browser's "standard" layout are read (the numbering of
-// buttons and axes that the Gamepad API defines); the page asks the pads at
-// each animation frame, and sends presses and releases of the same key
-// names as the keyboard's, so that the program gets the same bytes.
+// Buttons are read on pads of the browser's "standard" layout (the
+// numbering of buttons and axes that the Gamepad API defines); of another
+// pad only the first two axes, which are its left stick nearly everywhere.
+// The page asks the pads at each animation frame, and sends presses and
+// releases of the same key names as the keyboard's, so that the program
+// gets the same bytes.
 'use strict';
 
 window.mazewalkGamepads = (function () {
@@ -27,9 +29,11 @@ window.mazewalkGamepads = (function () {
   function heldBy(pads) {
     const held = new Set();
     for (const pad of pads) {
-      if (!pad || pad.connected === false || (pad.mapping && pad.mapping !== 'standard')) continue;
-      for (const [index, code] of kButtons)
-        if (pressed(pad.buttons[index])) held.add(code);
+      if (!pad || pad.connected === false) continue;
+      if (pad.mapping === 'standard') {
+        for (const [index, code] of kButtons)
+          if (pressed(pad.buttons[index])) held.add(code);
+      }
       const x = pad.axes[0] || 0, y = pad.axes[1] || 0;
       if (x < -kDeadZone) held.add('ArrowLeft');
       if (x > kDeadZone) held.add('ArrowRight');

@@ -421,13 +421,12 @@
     else params.delete('options');
     location.search = params.toString();
   });
+  // Start again: the address the page was opened with (not a shared walk's
+  // link put there since), less a bad parameter.
   document.getElementById('again').addEventListener('click', () => {
-    if (!run.problem) {
-      location.reload();
-      return;
-    }
-    params.delete(run.problem.param);
-    location.search = params.toString();
+    if (run.problem) params.delete(run.problem.param);
+    const query = params.toString();
+    location.assign(location.pathname + (query ? '?' + query : ''));
   });
   mazeSeed.button(document.getElementById('newMaze'), params);
   document.getElementById('shot').addEventListener('click', () => { requests |= 1; canvas.focus(); });

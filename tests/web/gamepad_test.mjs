@@ -22,9 +22,9 @@ after(async () => {
 });
 
 // window.testPad.set({button: pressed}, [x, y]) changes the pad.
-function installPad() {
+function installPad(mapping) {
   const button = (on) => ({ pressed: on, touched: on, value: on ? 1 : 0 });
-  const pad = { id: 'test pad', index: 1, connected: true, mapping: 'standard', timestamp: 0,
+  const pad = { id: 'test pad', index: 1, connected: true, mapping, timestamp: 0,
                 buttons: Array.from({ length: 17 }, () => button(false)), axes: [0, 0, 0, 0] };
   window.testPad = {
     set(buttons, axes) {
@@ -67,7 +67,7 @@ async function recorded(page) {
 
 test('a gamepad walks, turns, scales and ends as the same keys do', async () => {
   const pad = await openPage(browser, server.url, '?fps=35', {});
-  await pad.context.addInitScript(installPad);
+  await pad.context.addInitScript(installPad, 'standard');
   await pad.page.reload();
   await pad.page.waitForFunction(() => window.webRun && webRun.state === 'running', null, { timeout: 30000 });
   for (const [buttons, axes, frames] of kSteps) {
@@ -89,4 +89,20 @@ test('a gamepad walks, turns, scales and ends as the same keys do', async () => 
   assert.deepEqual([...pad.errors, ...keys.errors], []);
   await pad.context.close();
   await keys.context.close();
+});
+
+test('a pad of another layout: its stick walks, its buttons (numbered otherwise) are left alone', async () => {
+  const { page, context, errors } = await openPage(browser, server.url, '?fps=35', {});
+  await context.addInitScript(installPad, '');
+  await page.reload();
+  await page.waitForFunction(() => window.webRun && webRun.state === 'running', null, { timeout: 30000 });
+  for (const [buttons, axes, frames] of [[{ 9: true, 12: true, 4: true }, null, 4], [{}, [0, -0.9], 6], [{}, [0, 0], 3]]) {
+    await page.evaluate(([b, a]) => window.testPad.set(b, a), [buttons, axes]);
+    await waitMore(page, frames);
+  }
+  await page.click('#stop');
+  // End run closes as the window's close does, with Esc.
+  assert.equal(await recorded(page), 'E0 48 E0 C8 01 81');
+  assert.deepEqual(errors, []);
+  await context.close();
 });

@@ -88,6 +88,9 @@ describe('Share this walk', () => {
       assert.deepEqual(shown.canvas, made.canvas, 'the replay\'s canvas differs');
       if (walk.query.includes('seed'))
         assert.ok((await pageFile(again, '/world.map')).equals(await pageFile(page, '/world.map')), 'another maze');
+      // Start again walks afresh, from the address the page was opened with.
+      await Promise.all([page.waitForURL((url) => !url.searchParams.has('keys')), page.click('#again')]);
+      assert.equal(new URL(page.url()).search, walk.query);
       assert.deepEqual([...errors, ...againErrors], []);
       await fresh.close();
       await context.close();

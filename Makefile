@@ -8,6 +8,7 @@
 #   make uninstall   removes what the install's manifest lists
 #   make web         the web page in $(WEB_BUILD)
 #   make test-web    the page in headless Chromium (CI runs it after make test)
+#   make bench-web   the page benchmark: first frame and frame against their floors
 #
 # `make run` installs (scripts/bootstrap.sh run) and builds only what the
 # programs need; `make test` adds the test tools and the tests in the same
@@ -65,17 +66,23 @@ clean:
 
 # The web page (build-web/): mazewalk and patterngen built with Emscripten,
 # the default data set drawn by the native build's tools and packed in.
-.PHONY: web test-web clean-web
+.PHONY: web test-web bench-web clean-web
 WEB_BUILD ?= build-web
+# The address of the source that the page links to (empty: no link).
+WEB_SOURCE_URL ?=
 EM_ENV = EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
+# A new web build folder uses Ninja where it is installed, as the native one does.
+WEB_GENERATOR = $(if $(wildcard $(WEB_BUILD)/CMakeCache.txt),,$(if $(shell command -v ninja),-G Ninja))
 web:
 	@scripts/bootstrap.sh web
 	@scripts/configure.sh $(BUILD) -DMAZEWALK_WERROR=$(WERROR) $(CMAKE_ARGS)
 	@scripts/build.sh $(BUILD) $(JOBS) data_set data_tables
 	@scripts/web_giflib.sh $(WEB_BUILD)/giflib
-	@$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	@$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) $(WEB_GENERATOR) -DCMAKE_BUILD_TYPE=Release \
 	  -DMAZEWALK_TESTS=OFF -DMAZEWALK_BENCH=OFF -DMAZEWALK_WEB_DATA=$(abspath $(BUILD))/data \
-	  -DMAZEWALK_WEB_GIFLIB=$(abspath $(WEB_BUILD))/giflib/src > /dev/null
+	  -DMAZEWALK_WEB_GIFLIB=$(abspath $(WEB_BUILD))/giflib/src \
+	  -DMAZEWALK_WEB_SOURCE_URL="$(WEB_SOURCE_URL)" > $(WEB_BUILD)/configure.log 2>&1 || \
+	  { cat $(WEB_BUILD)/configure.log >&2; exit 1; }
 	@$(EM_ENV) scripts/build.sh $(WEB_BUILD) $(JOBS)
 	@echo "web: serve it with: python3 -m http.server -b 127.0.0.1 -d $(WEB_BUILD) 8000"
 
@@ -84,7 +91,14 @@ test-web: build web
 	@scripts/bootstrap.sh test-web
 	@cd tests/web && npm ci --no-audit --no-fund --silent
 	@cd tests/web && MAZEWALK_NATIVE=$(abspath $(BUILD)) MAZEWALK_WEB=$(abspath $(WEB_BUILD)) \
-	  node --test --test-concurrency=1 web_test.mjs
+	  node --test --test-concurrency=1 *_test.mjs
+
+# The page benchmark (tests/web/measure.mjs): its first frame against a
+# static canvas page, its frame against the native program, interleaved.
+bench-web: build web
+	@scripts/bootstrap.sh test-web
+	@cd tests/web && npm ci --no-audit --no-fund --silent
+	@cd tests/web && MAZEWALK_NATIVE=$(abspath $(BUILD)) MAZEWALK_WEB=$(abspath $(WEB_BUILD)) node measure.mjs
 
 clean: clean-web
 clean-web:

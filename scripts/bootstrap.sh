@@ -28,9 +28,10 @@ test_packages=(
   xvfb xauth xdotool openbox imagemagick python3-pil strace groff-base tmux
 )
 # The web page: Emscripten, and apt's tools that fetch and unpack Debian's
-# giflib source for it (scripts/web_giflib.sh); its tests drive Debian's
-# Chromium from Node.js.
-web_packages=(emscripten dpkg-dev debian-archive-keyring)
+# giflib source for it (scripts/web_giflib.sh) and the keyrings that check
+# it (the archive's, and its uploaders' for the .dsc); its tests drive
+# Debian's Chromium from Node.js.
+web_packages=(emscripten dpkg-dev debian-archive-keyring debian-keyring)
 test_web_packages=(chromium nodejs)
 
 case $mode in

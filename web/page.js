@@ -1,7 +1,10 @@
 // The page around the programs: starts mazewalk or patterngen as a
 // WebAssembly module, shows its screen on the canvas, keeps the page's key
 // events until the program's display takes them at a frame boundary, and
-// offers what a run leaves (report, last screen, recording, eggcartn.pcx).
+// offers what a run leaves (report, last screen, recording, eggcartn.pcx,
+// a link that replays the walk).  The address's settings are checked here
+// or, where the program checks them, its message is put in the address's
+// words; each names its parameter, and "Start again" goes on without it.
 //
 // Which bytes a key sends is the program's side (platform/display/web/web_keys.cpp): the
 // page only passes KeyboardEvent.code on, and learns from the program which
@@ -38,11 +41,15 @@
   const source = document.createElement('canvas');
   const sourceCtx = source.getContext('2d');
   const enlarged = document.createElement('canvas');
+  let image = null;         // the program's picture (see present)
   let shownMode = 0x13;
 
   // Mode 13h fills a 4:3 picture (320x240 logical pixels), the 640x480 mode
-  // has square pixels.  The largest whole factor of the logical size that
-  // fits (in device pixels) is used, or the picture shrinks to fit.
+  // has square pixels.  The picture is drawn in device pixels: on a phone
+  // either way up (a room under 640x480 CSS pixels) it fills the room; on a
+  // larger screen it takes the largest whole factor of the logical size
+  // that fits, every pixel the same size (or fills the room when not even
+  // one fits).
   function place() {
     const dpr = window.devicePixelRatio || 1;
     const box = stage.getBoundingClientRect();
@@ -50,9 +57,10 @@
     const oh = Math.max(1, Math.floor(box.height * dpr));
     const lw = shownMode === 0x13 ? 320 : source.width || 640;
     const lh = shownMode === 0x13 ? 240 : source.height || 480;
+    const k = Math.floor(Math.min(ow / lw, oh / lh));
+    const phone = box.width < 640 || box.height < 480;
     let w, h;
-    if (ow >= lw && oh >= lh) {
-      const k = Math.min(Math.floor(ow / lw), Math.floor(oh / lh));
+    if (k >= 1 && !phone) {
       w = lw * k; h = lh * k;
     } else if (ow * lh <= oh * lw) {
       w = ow; h = Math.floor(ow * lh / lw);
@@ -70,28 +78,38 @@
 
   // Where the factor leaves rows of uneven height (200 rows on 240 logical
   // ones), the screen is enlarged by whole factors first and then smoothed
-  // down, so that no row looks thicker than its neighbours.
-  function draw() {
+  // down, so that no row looks thicker than its neighbours: bilinear, which
+  // for a step down of less than half looks as the finer filters do and
+  // costs the browser a third of the finest's time a frame.  Rows [top,
+  // bottom) changed (all when not given): whole factors redraw only those.
+  function draw(top = 0, bottom = source.height) {
     const ctx = canvas.getContext('2d');
-    ctx.fillStyle = '#000';
-    ctx.fillRect(0, 0, canvas.width, canvas.height);
-    if (!source.width) return;
+    if (!source.width) {
+      ctx.fillStyle = '#000';
+      ctx.fillRect(0, 0, canvas.width, canvas.height);
+      return;
+    }
     const sw = source.width, sh = source.height, w = canvas.width, h = canvas.height;
+    const rows = bottom - top;
     if (w % sw === 0 && h % sh === 0) {
+      const k = h / sh;
       ctx.imageSmoothingEnabled = false;
-      ctx.drawImage(source, 0, 0, w, h);
+      ctx.drawImage(source, 0, top, sw, rows, 0, top * k, w, rows * k);
       return;
     }
     const ew = sw * Math.ceil(w / sw), eh = sh * Math.ceil(h / sh);
+    const ectx = enlarged.getContext('2d');
     if (enlarged.width !== ew || enlarged.height !== eh) {
       enlarged.width = ew;
       enlarged.height = eh;
+      top = 0;
+      bottom = sh;
     }
-    const ectx = enlarged.getContext('2d');
+    const k = eh / sh;
     ectx.imageSmoothingEnabled = false;
-    ectx.drawImage(source, 0, 0, ew, eh);
+    ectx.drawImage(source, 0, top, sw, bottom - top, 0, top * k, ew, (bottom - top) * k);
     ctx.imageSmoothingEnabled = true;
-    ctx.imageSmoothingQuality = 'high';
+    ctx.imageSmoothingQuality = 'low';
     ctx.drawImage(enlarged, 0, 0, w, h);
   }
 
@@ -129,13 +147,19 @@
     return e.ctrlKey || e.altKey || e.metaKey || /^F\d+$/.test(e.code) || e.code === 'Tab';
   }
 
+  // The page's own key: F (without Ctrl, Alt or Meta) toggles full screen,
+  // and is kept from the programs.
+  function pageKey(e) {
+    return e.code === 'KeyF' && !e.ctrlKey && !e.altKey && !e.metaKey;
+  }
+
   canvas.addEventListener('keydown', (e) => {
-    if (!keyNames.has(e.code)) return;
+    if (pageKey(e) || !keyNames.has(e.code)) return;
     if (!browserKeeps(e)) e.preventDefault();
     press(e.code);          // a repeat is sent again as a press, as typematic
   });
   canvas.addEventListener('keyup', (e) => {
-    if (!keyNames.has(e.code)) return;
+    if (pageKey(e) || !keyNames.has(e.code)) return;
     if (!browserKeeps(e)) e.preventDefault();
     release(e.code);
   });
@@ -145,29 +169,17 @@
   document.addEventListener('visibilitychange', () => { if (document.hidden) releaseAll(); });
   canvas.addEventListener('pointerdown', () => canvas.focus());
 
-  // On-screen keys: the same key names as the keyboard's.
-  const touch = document.getElementById('touch');
-  for (const button of touch.querySelectorAll('button[data-code]')) {
-    const code = button.dataset.code;
-    const up = (e) => { e.preventDefault(); release(code); };
-    button.addEventListener('pointerdown', (e) => {
-      e.preventDefault();
-      button.setPointerCapture(e.pointerId);
-      press(code);
-    });
-    button.addEventListener('pointerup', up);
-    button.addEventListener('pointercancel', up);
-    button.addEventListener('lostpointercapture', up);
-    button.addEventListener('contextmenu', (e) => e.preventDefault());
-  }
-  function showTouch(on) {
-    touch.hidden = !on;
-    document.body.classList.toggle('touch', on);
+  // On-screen keys (web/touch_keys.js) and gamepads (web/gamepad.js): the
+  // same key names as the keyboard's.
+  window.mazewalkTouchKeys.setUp(press, release, params.get('touch'), place);
+  window.mazewalkGamepads.watch(press, release);
+
+  // ---- full screen ---------------------------------------------------------
+
+  window.mazewalkFullScreen.setUp(document.getElementById('app'), pageKey, (on) => {
     place();
-  }
-  document.getElementById('touchToggle').addEventListener('click', () => showTouch(touch.hidden));
-  showTouch(params.get('touch') === '1' ||
-            (params.get('touch') !== '0' && matchMedia('(pointer: coarse)').matches));
+    if (run.state === 'running') canvas.focus();
+  }, say);
 
   // ---- downloads -----------------------------------------------------------
 
@@ -202,7 +214,11 @@
     output.appendChild(span);
   }
 
+  // Timings, for the curious: only with ?stats=1.
+  const showTimings = params.get('stats') === '1';
+  statsLine.hidden = !showTimings;
   function showStats() {
+    if (!showTimings) return;
     const us = run.frames > 0 ? (run.workMs * 1000 / run.frames).toFixed(0) : '-';
     const presentUs = run.presents > 0 ? (run.presentMs * 1000 / run.presents).toFixed(0) : '-';
     const first = run.firstFrameMs === null ? '-' : run.firstFrameMs.toFixed(0) + ' ms';
@@ -214,67 +230,81 @@
   function pageSide() {
     return {
       keyNames(names) { keyNames = new Set(names.split(' ')); },
-      present(rgba, width, height, mode) {
+      // The picture is a view of the program's memory, kept in one
+      // ImageData while that memory stays where it is.
+      present(rgba, width, height, mode, top, bottom) {
         if (!rgba) return;   // text mode: the last picture stays
         if (source.width !== width || source.height !== height) {
           source.width = width;
           source.height = height;
         }
-        sourceCtx.putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+        if (!image || image.data.buffer !== rgba.buffer || image.data.byteOffset !== rgba.byteOffset ||
+            image.width !== width || image.height !== height)
+          image = new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), width, height);
+        sourceCtx.putImageData(image, 0, 0, 0, top, width, bottom - top);
         if (mode !== shownMode || canvas.width === 0) {
           shownMode = mode;
           place();
         } else {
-          draw();
+          draw(top, bottom);
         }
         if (run.firstFrameMs === null) run.firstFrameMs = performance.now();
       },
       takeKey() { return events.shift(); },
       takeRequests() { const r = requests; requests = 0; return r; },
       download: saveBytes,
-      stats(boundaries, frames, workMs, presents, presentMs) {
-        Object.assign(run, { boundaries, frames, workMs, presents, presentMs });
+      stats(boundaries, frames, workMs, presents, presentMs, wallMs) {
+        Object.assign(run, { boundaries, frames, workMs, presents, presentMs, wallMs });
         showStats();
       },
     };
   }
 
-  // ?keys= is a key script's URL, or the script itself when it starts like
-  // one (a frame number or a comment); ';' separates its lines there.
-  async function keyScript() {
-    const keys = params.get('keys');
-    if (!keys) return null;
-    if (/^\s*(\d|#)/.test(keys)) return keys.replace(/;/g, '\n') + '\n';
-    const response = await fetch(keys);
-    if (!response.ok) throw new Error(`?keys=${keys}: ${response.status} ${response.statusText}`);
-    return await response.text();
+  // The program, its module and its data, fetched at once (web/loader.js).
+  function loadProgram(prog) { return mazewalkLoader.program(prog); }
+
+  // ---- a walk to share ----------------------------------------------------
+
+  const share = window.mazewalkShare;
+  function offerShare(module) {
+    share.offerRecording(module.FS, `/run/${run.prog}.keys`, params, (url) => { run.shareLink = url; });
   }
 
-  const factories = {};
-  function loadProgram(prog) {
-    const name = prog === 'mazewalk' ? 'createMazewalk' : 'createPatterngen';
-    if (!factories[prog]) {
-      factories[prog] = new Promise((resolve, reject) => {
-        const script = document.createElement('script');
-        script.src = prog + '.js';
-        script.onload = () => resolve(window[name]);
-        script.onerror = () => reject(new Error(`cannot load ${prog}.js`));
-        document.head.appendChild(script);
-      });
-    }
-    return factories[prog];
+  // What went wrong with the address: its parameter named, what it takes;
+  // "Start again" then starts without it.
+  const address = window.mazewalkAddress;
+  function showProblem(e) {
+    run.problem = { param: e.param, message: e.message };
+    address.show(e);
+    say(`not started: ?${e.param}= is wrong`);
   }
 
-  function finished(module, status) {
+  function refuse(e) {
+    run.state = 'failed';
+    showProblem(e);
+    document.getElementById('report').hidden = true;
+    ended.hidden = false;
+    document.body.classList.add('ended');
+    document.getElementById('again').focus();
+  }
+
+  function finished(module, status, script) {
     run.state = 'ended';
     run.status = status;
     releaseAll();
     events = [];
     document.getElementById('shot').disabled = true;
     document.getElementById('stop').disabled = true;
-    say(`${run.prog} ended with status ${status}`);
-    document.getElementById('report').textContent =
-      run.output.join('\n').replace(/^\n+/, '') || `(${run.prog} printed nothing)`;
+    const wrong = status === 2 ? address.inOutput(run.output, script) : null;
+    const report = document.getElementById('report');
+    if (wrong) {
+      showProblem(wrong);
+      output.textContent = '';
+      report.hidden = true;
+    } else {
+      say(status === 0 ? `${run.prog} ended` : `${run.prog} ended with status ${status}`);
+      report.textContent = run.output.join('\n').replace(/^\n+/, '') || `(${run.prog} printed nothing)`;
+    }
     const links = ended.querySelector('.downloads');
     links.textContent = '';
     const offer = (path, name, type, text) => {
@@ -288,7 +318,9 @@
     offer(`/run/${run.prog}.gif`, `${run.prog}.gif`, 'image/gif', 'movie (GIF)');
     if (run.prog === 'patterngen')
       offer('/eggcartn.pcx', 'eggcartn.pcx', 'image/x-pcx', 'eggcartn.pcx');
+    if (run.prog === 'mazewalk' && !wrong) offerShare(module);
     ended.hidden = false;
+    document.body.classList.add('ended');
     showStats();
     document.getElementById('again').focus();
   }
@@ -302,17 +334,23 @@
     held.clear();
     requests = 0;
     say(`loading ${prog}...`);
-    let script, factory;
+    let script, program, world;
     try {
-      script = await keyScript();
-      factory = await loadProgram(prog);
+      [script, program, world] = await Promise.all([
+        address.keyScript(params, share.decode, share.isCompressed), loadProgram(prog),
+        mazeSeed.worldFor(params, prog)]);
     } catch (e) {
-      run.state = 'failed';
-      say(String(e.message || e));
+      if (e instanceof address.Problem) {
+        refuse(e);
+      } else {
+        run.state = 'failed';
+        say(String(e.message || e));
+      }
       return;
     }
     const fps = params.get('fps');
     const module = {
+      ...program.hooks,
       canvas,
       page: pageSide(),
       arguments: prog === 'patterngen' && options !== '' ? [String(options)] : [],
@@ -325,22 +363,26 @@
         if (fps !== null) module.ENV.MAZEWALK_FPS = fps;
         if (params.get('movie') === '1') module.ENV.MAZEWALK_MOVIE = `/run/${prog}.gif`;
         if (script !== null) {
-          module.FS.writeFile('/run/keys.txt', script);
+          module.FS.writeFile('/run/keys.txt', script.text);
           module.ENV.MAZEWALK_KEYS = '/run/keys.txt';
         }
       }],
       onRuntimeInitialized() {
+        if (world !== null) module.FS.writeFile('/world.map', world);   // ?seed=
         run.state = 'running';
         document.getElementById('shot').disabled = false;
         document.getElementById('stop').disabled = false;
-        say(`${prog} running: click the picture for the keys`);
-        canvas.focus();
+        say(matchMedia('(pointer: coarse)').matches ? `${prog} running` : `${prog} running: click the picture for the keys`);
+        // A phone held across: the picture and its keys fill the screen.
+        if (matchMedia('(orientation: landscape) and (max-height: 500px)').matches)
+          stage.scrollIntoView({ block: 'start' });
+        canvas.focus({ preventScroll: true });
       },
-      onExit: (status) => finished(module, status),
-      onAbort: (what) => { print(`${prog} aborted: ${what}`, true); finished(module, 3); },
+      onExit: (status) => finished(module, status, script),
+      onAbort: (what) => { print(`${prog} aborted: ${what}`, true); finished(module, 3, script); },
     };
     run.module = module;
-    factory(module);
+    program.factory(module);
   }
 
   // ---- the controls --------------------------------------------------------
@@ -359,8 +401,13 @@
   // The address names the program and its argument; Run keeps the other
   // settings (keys, fps) and starts afresh.
   function startFromAddress() {
-    const prog = params.get('prog') === 'patterngen' ? 'patterngen' : 'mazewalk';
-    const options = params.get('options') || '';
+    let prog, options;
+    try {
+      ({ prog, options } = address.check(params));
+    } catch (e) {
+      refuse(e);
+      return;
+    }
     form.elements.prog.value = prog;
     const value = Number(options) || 0;
     for (const b of bits) b.checked = (value & Number(b.value)) !== 0;
@@ -374,7 +421,14 @@
     else params.delete('options');
     location.search = params.toString();
   });
-  document.getElementById('again').addEventListener('click', () => location.reload());
+  // Start again: the address the page was opened with (not a shared walk's
+  // link put there since), less a bad parameter.
+  document.getElementById('again').addEventListener('click', () => {
+    if (run.problem) params.delete(run.problem.param);
+    const query = params.toString();
+    location.assign(location.pathname + (query ? '?' + query : ''));
+  });
+  mazeSeed.button(document.getElementById('newMaze'), params);
   document.getElementById('shot').addEventListener('click', () => { requests |= 1; canvas.focus(); });
   document.getElementById('stop').addEventListener('click', () => { requests |= 2; });
 

@@ -42,7 +42,7 @@ endforeach()
 # run), control given back to the browser at frame boundaries (Asyncify),
 # the at-exit work of the machine done when main returns.
 set(web_link_options
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=[web_yield]"
   -sMODULARIZE=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1 "-sEXPORTED_RUNTIME_METHODS=[FS,ENV]")
 target_link_options(mazewalk PRIVATE ${web_link_options} -sEXPORT_NAME=createMazewalk
@@ -51,6 +51,21 @@ target_link_options(patterngen PRIVATE ${web_link_options} -sEXPORT_NAME=createP
 file(GLOB web_data_files CONFIGURE_DEPENDS ${MAZEWALK_WEB_DATA}/*)
 set_property(TARGET mazewalk APPEND PROPERTY LINK_DEPENDS ${web_data_files})
 
-foreach(file index.html page.js page.css)
+# The data tool's maze generator (the files mkdata builds it from), for
+# ?seed=: a module of its own, fetched only when a page asks for a seed, so
+# that the programs' module holds the programs alone.
+add_executable(mazegen ${CMAKE_CURRENT_LIST_DIR}/mazegen.cpp
+  ${CMAKE_SOURCE_DIR}/tools/maze.cpp ${CMAKE_SOURCE_DIR}/tools/noise.cpp)
+set_target_properties(mazegen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MAZEWALK_BIN_DIR} SUFFIX .js)
+target_link_options(mazegen PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createMazegen -sENVIRONMENT=web
+  -sFILESYSTEM=0 -sALLOW_MEMORY_GROWTH=1 "-sEXPORTED_RUNTIME_METHODS=[UTF8ToString]")
+
+# The page, with a link to the source where MAZEWALK_WEB_SOURCE_URL gives
+# its address (none: no link).
+set(MAZEWALK_WEB_SOURCE_URL "" CACHE STRING "The address of the source that the page links to (empty: no link)")
+include(${CMAKE_CURRENT_LIST_DIR}/source_link.cmake)
+mazewalk_web_source_link("${MAZEWALK_WEB_SOURCE_URL}" MAZEWALK_WEB_SOURCE_LINK)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html ${CMAKE_BINARY_DIR}/index.html @ONLY)
+foreach(file page.js address.js share.js gamepad.js touch_keys.js fullscreen.js seed.js loader.js page.css)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
 endforeach()

@@ -200,3 +200,45 @@ export function countIndexDifferences(a, b, skip = []) {
   for (let i = 0; i < a.pixels.length; ++i) rgb[i * 3] = a.pixels[i];
   return countDifferences(rgb, b, (v) => [v, 0, 0], skip);
 }
+
+// ---- the page --------------------------------------------------------------
+
+// Opens the page at `url` + `query` in a context of its own; resolves to
+// {page, context, errors} once a run is under way, over, or refused.
+export async function openPage(browser, url, query, options = {}) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 }, ...options });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.goto(url + 'index.html' + query);
+  await page.waitForFunction(() => window.webRun && ['running', 'ended', 'failed'].includes(webRun.state),
+                             null, { timeout: 30000 });
+  return { page, context, errors };
+}
+
+export async function waitBoundaries(page, count) {
+  await page.waitForFunction((n) => webRun.boundaries >= n, count, { timeout: 30000 });
+}
+
+// Waits `frames` frame boundaries from now.
+export async function waitMore(page, frames) {
+  await waitBoundaries(page, (await page.evaluate(() => webRun.boundaries)) + frames);
+}
+
+export async function waitEnd(page) {
+  await page.waitForFunction(() => webRun.state === 'ended', null, { timeout: 60000 });
+  return page.evaluate(() => ({ status: webRun.status, report: document.getElementById('report').textContent }));
+}
+
+// A file of the run's file system.
+export async function pageFile(page, file) {
+  return Buffer.from(await page.evaluate((f) => webRun.readFile(f), file), 'base64');
+}
+
+// The bytes of a key script's lines, in order, as one string ("E0 48 ..."):
+// its ticks lines and comments left out.
+export function scriptBytes(script) {
+  return script.split('\n').map((l) => l.replace(/#.*/, '').trim().split(/\s+/))
+    .filter((w) => /^\d+$/.test(w[0]) && w.length > 1 && w[1] !== 'ticks')
+    .flatMap((w) => w.slice(1)).join(' ');
+}

@@ -97,9 +97,10 @@ describe('mazewalk in the page', () => {
     assert.equal(ref.status, 0, ref.stderr);
     const nativePng = readPng(fs.readFileSync(path.join(dir, 'native.png')));
 
-    // A high-DPI screen: the canvas keeps its device pixels.
+    // A high-DPI screen: the canvas keeps its device pixels (a little taller
+    // than half kViewport, for the heading and the controls at half the width).
     const { page, context, errors } = await open('?keys=test/walk.keys&fps=35', {
-      viewport: { width: kViewport.width / 2, height: kViewport.height / 2 }, deviceScaleFactor: 2,
+      viewport: { width: kViewport.width / 2, height: 800 }, deviceScaleFactor: 2,
     });
     await waitFrames(page, 46);
     // The Screenshot button: the screen as it stands, the face left out.
@@ -241,16 +242,6 @@ describe('?movie=1', () => {
       await context.close();
     });
   }
-});
-
-test('a bad setting in the address ends the run with the machine\'s message', async () => {
-  const context = await browser.newContext({ viewport: kViewport });
-  const page = await context.newPage();
-  await page.goto(server.url + 'index.html?fps=fast');
-  const end = await waitEnd(page);
-  assert.equal(end.status, 2);
-  assert.match(end.report, /^MAZEWALK_FPS=fast: expected a whole number/);
-  await context.close();
 });
 
 describe('keys', () => {

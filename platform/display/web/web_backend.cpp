@@ -6,10 +6,16 @@
 // taken here; which bytes a key sends is decided here (web_keys.h), not in
 // the page.
 //
+// The screen goes to the page through a palette table into one kept RGBA
+// picture, of which only the band of rows that changed since the last one
+// shown is converted and handed over (nothing when none changed); the page
+// shows it from the module's memory without copying it first.
+//
 // Control goes back to the browser only at frame boundaries, through
-// Asyncify's emscripten_sleep: paced frames sleep until their time, unpaced
-// ones and keyboard polls about sixty times a second.  The page's requests
-// (a screenshot, the end of the run) are taken at the boundaries too.
+// Asyncify: paced frames sleep until their time (emscripten_sleep), unpaced
+// ones and keyboard polls yield about sixty times a second (a message, not
+// a timer).  The page's requests (a screenshot, the end of the run) are
+// taken at the boundaries too.
 //
 // Not emulated: the keyboard's typematic timing (the browser's key repeat is
 // resent as make codes).
@@ -18,6 +24,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,9 +37,27 @@
 EM_JS(void, web_key_names, (const char* names), {
     Module.page.keyNames(UTF8ToString(names));
 });
-EM_JS(void, web_present, (const uint8_t* rgba, int width, int height, int mode), {
+// The picture as RGBA in the module's memory (a view, not a copy), and the
+// rows [top, bottom) that changed since the last one shown.
+EM_JS(void, web_present, (const uint8_t* rgba, int width, int height, int mode, int top, int bottom), {
     Module.page.present(rgba ? HEAPU8.subarray(rgba, rgba + width * height * 4) : null, width,
-                        height, mode);
+                        height, mode, top, bottom);
+});
+// Control back to the browser at once: a message to the page itself, which
+// no timer clamp delays (a chain of zero timeouts waits 4 ms each).
+// As emscripten_sleep does, the runtime is kept alive meanwhile and the
+// program resumed as a callback of its own (which ends the run when main
+// returns).  An Asyncify import (web/web.cmake).
+EM_JS(void, web_yield, (), {
+    Asyncify.handleSleep((wakeUp) => {
+        runtimeKeepalivePush();
+        const channel = Module.yieldChannel || (Module.yieldChannel = new MessageChannel());
+        channel.port1.onmessage = () => {
+            runtimeKeepalivePop();
+            callUserCallback(wakeUp);
+        };
+        channel.port2.postMessage(null);
+    });
 });
 EM_JS(int, web_take_key, (char* code, int size), {
     const e = Module.page.takeKey();
@@ -45,8 +70,8 @@ EM_JS(void, web_download, (const uint8_t* data, int size, const char* name, cons
     Module.page.download(HEAPU8.slice(data, data + size), UTF8ToString(name), UTF8ToString(type));
 });
 EM_JS(void, web_stats, (double boundaries, double frames, double workMs, double presents,
-                       double presentMs), {
-    Module.page.stats(boundaries, frames, workMs, presents, presentMs);
+                       double presentMs, double wallMs), {
+    Module.page.stats(boundaries, frames, workMs, presents, presentMs, wallMs);
 });
 
 namespace pc {
@@ -82,7 +107,10 @@ private:
     void Report();
 
     BackendOptions options_;
-    std::vector<uint8_t> rgba_;
+    std::vector<uint8_t> rgba_;       // the picture the page shows, kept between frames
+    std::vector<uint8_t> shown_;      // its indices, to find the rows that changed
+    uint32_t shownColour_[256] = {};  // and its palette table
+    int shownWidth_ = 0;
     bool presentedOnce_ = false;
     uint8_t presentedMode_ = 0;
 
@@ -94,28 +122,54 @@ private:
     double workMs_ = 0;          // the program's time between boundaries
     double presents_ = 0;
     double presentMs_ = 0;
+    double firstBoundaryAt_ = 0;
+    double wallMs_ = 0;          // from the first boundary to the last
 };
 
 void PageBackend::Present(const ScreenView& screen) {
     const double start = emscripten_get_now();
     if (screen.width <= 0 || screen.height <= 0 || screen.pixels == nullptr) {
-        web_present(nullptr, 0, 0, screen.mode);
+        web_present(nullptr, 0, 0, screen.mode, 0, 0);
+        shown_.clear();
     } else {
-        // Indices beyond the palette's colours show black.
+        // The palette as a table of RGBA words (memory order: alpha in the
+        // high byte); indices beyond the palette's colours show black.
         uint32_t colour[256];
         for (int i = 0; i < 256; ++i) {
-            colour[i] = 0xFF000000u;   // RGBA in memory order: alpha in the high byte
+            colour[i] = 0xFF000000u;
             if (i < screen.colours) {
                 const uint8_t* c = screen.palette[i];
                 colour[i] |= static_cast<uint32_t>(c[2]) << 16 | static_cast<uint32_t>(c[1]) << 8 |
                              static_cast<uint32_t>(c[0]);
             }
         }
-        const size_t count = static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height);
-        rgba_.resize(count * 4);
-        uint32_t* out = reinterpret_cast<uint32_t*>(rgba_.data());
-        for (size_t i = 0; i < count; ++i) out[i] = colour[screen.pixels[i]];
-        web_present(rgba_.data(), screen.width, screen.height, screen.mode);
+        const size_t width = static_cast<size_t>(screen.width);
+        const size_t count = width * static_cast<size_t>(screen.height);
+        int top = 0, bottom = screen.height;
+        const bool whole = shown_.size() != count || shownWidth_ != screen.width ||
+                           screen.mode != presentedMode_ ||
+                           std::memcmp(colour, shownColour_, sizeof colour) != 0;
+        if (!whole) {
+            // Only the band of rows that changed is converted and shown.
+            auto same = [&](int y) {
+                return std::memcmp(&shown_[width * static_cast<size_t>(y)],
+                                   &screen.pixels[width * static_cast<size_t>(y)], width) == 0;
+            };
+            while (top < bottom && same(top)) ++top;
+            while (bottom > top && same(bottom - 1)) --bottom;
+        } else {
+            shown_.resize(count);
+            rgba_.resize(count * 4);
+            shownWidth_ = screen.width;
+            std::memcpy(shownColour_, colour, sizeof colour);
+        }
+        if (top < bottom) {
+            const size_t from = width * static_cast<size_t>(top), to = width * static_cast<size_t>(bottom);
+            uint32_t* out = reinterpret_cast<uint32_t*>(rgba_.data());
+            for (size_t i = from; i < to; ++i) out[i] = colour[screen.pixels[i]];
+            std::memcpy(&shown_[from], &screen.pixels[from], to - from);
+            web_present(rgba_.data(), screen.width, screen.height, screen.mode, top, bottom);
+        }
     }
     presentedOnce_ = true;
     presentedMode_ = screen.mode;
@@ -123,11 +177,15 @@ void PageBackend::Present(const ScreenView& screen) {
     presentMs_ += emscripten_get_now() - start;
 }
 
-void PageBackend::Report() { web_stats(boundaries_, frames_, workMs_, presents_, presentMs_); }
+void PageBackend::Report() {
+    web_stats(boundaries_, frames_, workMs_, presents_, presentMs_, wallMs_);
+}
 
 void PageBackend::Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) {
     double now = emscripten_get_now();
     boundaries_ += 1;
+    if (boundaries_ == 1) firstBoundaryAt_ = now;
+    wallMs_ = now - firstBoundaryAt_;
     if (lastReturn_ > 0) {
         frames_ += 1;
         workMs_ += now - lastReturn_;
@@ -152,7 +210,7 @@ void PageBackend::Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bo
         // Fallen behind by more than a frame: carry on from now, no burst.
         if (deadline_ < now - interval) deadline_ = now;
     } else if (yieldDue) {
-        emscripten_sleep(0);
+        web_yield();
         lastYield_ = emscripten_get_now();
     }
     if (present) Report();

@@ -1,0 +1,139 @@
+// The page's own words, in headless Chromium: each bad parameter of the
+// address named as the address names it, with what it accepts (never the
+// native variable), and "Start again" going on without it; timings only
+// with ?stats=1; the link to the source only where the build names it.
+//
+//   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web node --test tests/web/address_test.mjs
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { after, before, describe, test } from 'node:test';
+import { launch, openPage, serve, waitEnd } from './support.mjs';
+
+const web = path.resolve(process.env.MAZEWALK_WEB || 'build-web');
+const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..', '..');
+// Line 4 goes back in time.
+const kBadScript = '0 E0 48\n# a comment\n3 E0 C8\n2 E0 4B\n';
+
+let server, browser;
+before(async () => {
+  server = await serve(web, { '/test/bad.keys': kBadScript });
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+const kForm = 'A key script is lines of FRAME BYTE… (a frame count, then the keyboard\'s bytes in two ' +
+  'hexadecimal digits each, e.g. 0 E0 48), split by ; or newlines; # starts a comment.';
+const kPort = /127\.0\.0\.1:\d+/.source;
+
+// query (the rest of the address is kept: touch=0), the parameter named,
+// the message, and whether the program ran (and ended with status 2).
+const kBad = [
+  ['prog=doom', 'prog', /^prog=doom: expected mazewalk or patterngen\.$/, false],
+  ['prog=copybench', 'prog', /^prog=copybench: expected mazewalk or patterngen \(copybench measures the machine it runs on, so it has no page\)\.$/, false],
+  ['prog=patterngen&options=abc', 'options', /^options=abc: expected patterngen's option bits, a whole number from 0 to 15 \(1 wrap, 2 ramp, 4 double period, 8 amplify, added up\)\.$/, false],
+  ['prog=patterngen&options=16', 'options', /^options=16: expected patterngen's option bits/, false],
+  ['seed=x', 'seed', /^seed=x: expected a whole number from 0 to 4294967295\.$/, false],
+  ['fps=abc', 'fps', /^fps=abc: expected a whole number of frames per second from 0 to 1000 \(0 unpaced\)\.$/, true],
+  ['fps=1001', 'fps', /^fps=1001: expected a whole number of frames per second from 0 to 1000/, true],
+  ['keys=hello', 'keys', new RegExp(`^keys=hello: no key script at http://${kPort}/hello \\(404 Not Found\\)\\.\\n` +
+                                    `${escape(kForm)}\\n\\?keys= takes the script itself or a key script's address\\.$`), false],
+  ['keys=0 E0 48;5 ZZ', 'keys', new RegExp(`^keys: line 2 "5 ZZ": 'ZZ' is not a byte of two hexadecimal digits\\.\\n${escape(kForm)}$`), true],
+  ['keys=test/bad.keys', 'keys', /^keys=test\/bad\.keys: line 4 "2 E0 4B": frame 2 comes before frame 3\.\nA key script is lines of FRAME BYTE/, true],
+  ['keys=http://127.0.0.1:1/walk.keys', 'keys', /^keys=http:\/\/127\.0\.0\.1:1\/walk\.keys: the key script at http:\/\/127\.0\.0\.1:1\/walk\.keys cannot be fetched \(no answer, or its server does not let this page read it\)\.$/, false],
+  ['keys=z:AAAA', 'keys', /^keys=z:AAAA: not a compressed key script \(the link may have been cut short\)\.$/, false],
+];
+
+function escape(text) {
+  return text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+}
+
+describe('a bad parameter', () => {
+  for (const [query, param, message, ran] of kBad) {
+    test(`?${query}: named as ${param}, with what it takes; Start again goes on without it`, async () => {
+      const search = '?' + query.split('&').map((p) => p.replace(/=(.*)/, (m, v) => '=' + encodeURIComponent(v)))
+        .join('&') + '&touch=0';
+      const { page, context, errors } = await openPage(browser, server.url, search);
+      if (ran) assert.equal((await waitEnd(page)).status, 2);
+      else await page.waitForFunction(() => webRun.state === 'failed', null, { timeout: 30000 });
+      const shown = await page.evaluate(() => ({
+        problem: document.getElementById('problem').textContent,
+        visible: !document.getElementById('problem').hidden && !document.getElementById('ended').hidden,
+        status: document.getElementById('status').textContent,
+        body: document.body.innerText,
+        started: webRun.module !== null,
+        share: !document.getElementById('share').hidden,
+      }));
+      assert.match(shown.problem, message);
+      assert.ok(shown.visible, 'the message is not shown');
+      assert.equal(shown.status, `not started: ?${param}= is wrong`);
+      assert.doesNotMatch(shown.body, /MAZEWALK_|status 2/, 'the native words show');
+      assert.equal(shown.started, ran);
+      assert.equal(shown.share, false, 'a walk was offered for sharing');
+
+      await Promise.all([page.waitForURL((url) => !url.searchParams.has(param)), page.click('#again')]);
+      const address = new URL(page.url());
+      assert.equal(address.searchParams.get('touch'), '0', 'Start again dropped the other settings');
+      await page.waitForFunction(() => window.webRun && (webRun.state === 'running' || webRun.state === 'ended'),
+                                 null, { timeout: 30000 });
+      assert.equal(await page.evaluate(() => webRun.problem ?? null), null);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+});
+
+describe('the page\'s words', () => {
+  test('timings only with ?stats=1', async () => {
+    for (const [query, shown] of [['', false], ['&stats=1', true]]) {
+      const { page, context } = await openPage(browser, server.url, `?fps=0&keys=${encodeURIComponent('30 01 81')}${query}`);
+      await waitEnd(page);
+      const stats = await page.evaluate(() => ({
+        hidden: document.getElementById('stats').hidden, text: document.getElementById('stats').textContent,
+        body: document.body.innerText,
+      }));
+      assert.equal(!stats.hidden, shown, query);
+      if (shown) assert.match(stats.text, /^mazewalk: \d+ frame boundaries; program \d+ µs a frame, showing \d+ µs; first frame at \d+ ms$/);
+      else assert.doesNotMatch(stats.body, /µs|frame boundaries/);
+      await context.close();
+    }
+  });
+
+  test('a heading, what this is, the keys, copybench without a build step; no source link unless built with one', async () => {
+    const { page, context } = await openPage(browser, server.url, '?fps=35');
+    const text = await page.evaluate(() => ({
+      h1: document.querySelector('h1').textContent, what: document.getElementById('what').textContent,
+      body: document.body.innerText, source: document.getElementById('source'),
+    }));
+    assert.equal(text.h1, 'Mazewalk');
+    assert.match(text.what, /^Two DOS-era programs, a ray-cast maze walk and a shading pattern/);
+    assert.match(text.body, /Up and Down step, Left and Right turn/);
+    assert.match(text.body, /F\s+full screen and back/);
+    assert.match(text.body, /copybench, the third program, times/);
+    assert.doesNotMatch(text.body, /build\/bin|run .*on Linux|@MAZEWALK/);
+    assert.equal(text.source, null, 'a source link with no MAZEWALK_WEB_SOURCE_URL');
+    await context.close();
+  });
+
+  test('MAZEWALK_WEB_SOURCE_URL: the link, escaped; none when empty; only http and https', () => {
+    const cases = [
+      ['', true, ''],
+      ['https://example.org/mazewalk', true, ' <a id="source" href="https://example.org/mazewalk">The source.</a>'],
+      ['http://example.org/m?a=1&b="<2>"', true, ' <a id="source" href="http://example.org/m?a=1&amp;b=&quot;&lt;2&gt;&quot;">The source.</a>'],
+      ['javascript:alert(1)', false, /MAZEWALK_WEB_SOURCE_URL=javascript:alert\(1\): expected an http:\/\/ or\s+https:\/\/ address/],
+      ['https://example.org/a b', false, /expected an http/],
+    ];
+    for (const [url, ok, expected] of cases) {
+      const r = spawnSync('cmake', [`-DURL=${url}`, '-P', path.join(repo, 'web/source_link.cmake')], { encoding: 'utf8' });
+      assert.equal(r.status === 0, ok, `${url}: ${r.stderr}`);
+      if (ok) assert.equal(r.stderr, expected + '\n', url);
+      else assert.match(r.stderr, expected, url);
+    }
+    // The page as built has the place filled (with nothing here).
+    assert.doesNotMatch(fs.readFileSync(path.join(web, 'index.html'), 'utf8'), /@MAZEWALK/);
+  });
+});

@@ -1,0 +1,108 @@
+// Gamepads in headless Chromium, through a test double of
+// navigator.getGamepads (a pad of the standard layout whose buttons and
+// axes the test sets): the d-pad and the left stick walk and turn, the
+// shoulders are keypad minus and plus, Start is Esc, and the program gets
+// the same bytes as from the same keys on the keyboard.
+//
+//   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web node --test tests/web/gamepad_test.mjs
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { launch, openPage, pageFile, scriptBytes, serve, waitEnd, waitMore } from './support.mjs';
+
+const web = path.resolve(process.env.MAZEWALK_WEB || 'build-web');
+let server, browser;
+before(async () => {
+  server = await serve(web);
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// window.testPad.set({button: pressed}, [x, y]) changes the pad.
+function installPad(mapping) {
+  const button = (on) => ({ pressed: on, touched: on, value: on ? 1 : 0 });
+  const pad = { id: 'test pad', index: 1, connected: true, mapping, timestamp: 0,
+                buttons: Array.from({ length: 17 }, () => button(false)), axes: [0, 0, 0, 0] };
+  window.testPad = {
+    set(buttons, axes) {
+      for (const [i, on] of Object.entries(buttons)) pad.buttons[i] = button(on);
+      if (axes) pad.axes = [...axes, 0, 0];
+      pad.timestamp += 1;
+    },
+  };
+  Object.defineProperty(Navigator.prototype, 'getGamepads', { value: () => [null, pad, null, null], configurable: true });
+}
+
+// Standard layout: 4 left shoulder, 5 right shoulder, 9 Start, 12-15 the
+// d-pad's up, down, left, right.  Each step: the pad's change, the frames
+// it is held, and the same on the keyboard (key, down or up).
+const kSteps = [
+  [{ 12: true }, null, 8, [['ArrowUp', 'down']]],
+  // The stick holds Up too: letting go of the d-pad releases nothing yet.
+  [{}, [0, -0.9], 3, []],
+  [{ 12: false }, null, 3, []],
+  [{}, [0, -0.3], 3, [['ArrowUp', 'up']]],           // back inside the dead zone
+  [{}, [-0.8, 0], 5, [['ArrowLeft', 'down']]],
+  [{}, [0, 0], 3, [['ArrowLeft', 'up']]],
+  [{ 15: true }, null, 4, [['ArrowRight', 'down']]],
+  [{ 15: false }, null, 3, [['ArrowRight', 'up']]],
+  [{}, [0, 0.7], 4, [['ArrowDown', 'down']]],
+  [{}, [0, 0], 3, [['ArrowDown', 'up']]],
+  [{ 5: true }, null, 2, [['NumpadAdd', 'down']]],
+  [{ 5: false }, null, 2, [['NumpadAdd', 'up']]],
+  [{ 4: true }, null, 2, [['NumpadSubtract', 'down']]],
+  [{ 4: false }, null, 2, [['NumpadSubtract', 'up']]],
+  [{ 9: true }, null, 2, [['Escape', 'down']]],
+  [{ 9: false }, null, 0, [['Escape', 'up']]],        // mazewalk ends on Esc's release
+];
+
+async function recorded(page) {
+  const end = await waitEnd(page);
+  assert.equal(end.status, 0);
+  return scriptBytes((await pageFile(page, '/run/mazewalk.keys')).toString('latin1'));
+}
+
+test('a gamepad walks, turns, scales and ends as the same keys do', async () => {
+  const pad = await openPage(browser, server.url, '?fps=35', {});
+  await pad.context.addInitScript(installPad, 'standard');
+  await pad.page.reload();
+  await pad.page.waitForFunction(() => window.webRun && webRun.state === 'running', null, { timeout: 30000 });
+  for (const [buttons, axes, frames] of kSteps) {
+    await pad.page.evaluate(([b, a]) => window.testPad.set(b, a), [buttons, axes]);
+    await waitMore(pad.page, frames);
+  }
+  const fromPad = await recorded(pad.page);
+
+  const keys = await openPage(browser, server.url, '?fps=35', {});
+  await keys.page.focus('#screen');
+  for (const [, , frames, presses] of kSteps) {
+    for (const [key, way] of presses) await (way === 'down' ? keys.page.keyboard.down(key) : keys.page.keyboard.up(key));
+    await waitMore(keys.page, frames);
+  }
+  const fromKeys = await recorded(keys.page);
+
+  assert.equal(fromPad, 'E0 48 E0 C8 E0 4B E0 CB E0 4D E0 CD E0 50 E0 D0 4E CE 4A CA 01 81');
+  assert.equal(fromPad, fromKeys);
+  assert.deepEqual([...pad.errors, ...keys.errors], []);
+  await pad.context.close();
+  await keys.context.close();
+});
+
+test('a pad of another layout: its stick walks, its buttons (numbered otherwise) are left alone', async () => {
+  const { page, context, errors } = await openPage(browser, server.url, '?fps=35', {});
+  await context.addInitScript(installPad, '');
+  await page.reload();
+  await page.waitForFunction(() => window.webRun && webRun.state === 'running', null, { timeout: 30000 });
+  for (const [buttons, axes, frames] of [[{ 9: true, 12: true, 4: true }, null, 4], [{}, [0, -0.9], 6], [{}, [0, 0], 3]]) {
+    await page.evaluate(([b, a]) => window.testPad.set(b, a), [buttons, axes]);
+    await waitMore(page, frames);
+  }
+  await page.click('#stop');
+  // End run closes as the window's close does, with Esc.
+  assert.equal(await recorded(page), 'E0 48 E0 C8 01 81');
+  assert.deepEqual(errors, []);
+  await context.close();
+});

@@ -1,0 +1,131 @@
+// The page's settings from its address (?prog=, ?options=, ?keys=, ?fps=,
+// and ?seed= through web/seed.js), and what is wrong with them in the
+// address's own words: each bad parameter is named as the address names
+// it, with what it accepts.
+//
+// The page checks what only it knows (which programs it has, patterngen's
+// option bits) and fetches the key script; the program itself checks the
+// frames per second and the script's lines, as it does natively, and its
+// message (which names its variable, MAZEWALK_FPS or MAZEWALK_KEYS) is put
+// here in the address's words.
+'use strict';
+
+window.mazewalkAddress = (function () {
+  const kPrograms = ['mazewalk', 'patterngen'];
+  const kScriptForm = 'A key script is lines of FRAME BYTE… (a frame count, then the keyboard\'s ' +
+    'bytes in two hexadecimal digits each, e.g. 0 E0 48), split by ; or newlines; # starts a comment.';
+  const kKeysTake = '?keys= takes the script itself or a key script\'s address.';
+
+  // A bad parameter: `param` as the address names it.
+  class Problem extends Error {
+    constructor(param, message) {
+      super(message);
+      this.param = param;
+    }
+  }
+
+  function program(params) {
+    const prog = params.get('prog');
+    if (prog === null || prog === '') return 'mazewalk';
+    if (kPrograms.includes(prog)) return prog;
+    const copybench = prog === 'copybench' ? ' (copybench measures the machine it runs on, so it has no page)' : '';
+    throw new Problem('prog', `prog=${prog}: expected mazewalk or patterngen${copybench}.`);
+  }
+
+  // patterngen's argument: its option bits, 0 to 15 ('' when not given).
+  function options(params) {
+    const text = params.get('options');
+    if (text === null || text === '') return '';
+    if (/^\d{1,2}$/.test(text) && Number(text) <= 15) return String(Number(text));
+    throw new Problem('options', `options=${text}: expected patterngen's option bits, a whole number ` +
+                      'from 0 to 15 (1 wrap, 2 ramp, 4 double period, 8 amplify, added up).');
+  }
+
+  // Where ?keys= came from, for the program's messages: {text, from}, with
+  // `from` the script's address, or null for a script in the address.
+  async function keyScript(params, decode, isCompressed) {
+    const keys = params.get('keys');
+    if (!keys) return null;
+    if (/^\s*(\d|#)/.test(keys)) return { text: keys.replace(/;/g, '\n') + '\n', from: null };
+    if (isCompressed(keys)) {
+      let text;
+      try {
+        text = await decode(keys);
+      } catch (e) {
+        throw new Problem('keys', `keys=${shorten(keys)}: not a compressed key script (the link ` +
+                          'may have been cut short).');
+      }
+      return { text: text.replace(/;/g, '\n') + '\n', from: null };
+    }
+    let url;
+    try {
+      url = new URL(keys, location.href);
+    } catch (e) {
+      throw new Problem('keys', `keys=${keys}: neither a key script nor an address.\n${kScriptForm}\n${kKeysTake}`);
+    }
+    let response;
+    try {
+      response = await fetch(url);
+    } catch (e) {
+      throw new Problem('keys', `keys=${keys}: the key script at ${url.href} cannot be fetched ` +
+                        '(no answer, or its server does not let this page read it).');
+    }
+    if (!response.ok) {
+      const why = `${response.status} ${response.statusText}`.trim();
+      throw new Problem('keys', `keys=${keys}: no key script at ${url.href} (${why}).\n${kScriptForm}\n${kKeysTake}`);
+    }
+    return { text: await response.text(), from: keys };
+  }
+
+  function shorten(text) {
+    return text.length > 40 ? text.slice(0, 37) + '…' : text;
+  }
+
+  // The program's message about a setting the page passed on, in the
+  // address's words; null for any other line.
+  function fromProgram(line, script) {
+    let m = /^MAZEWALK_FPS=(.*?): (.*)$/.exec(line);
+    if (m) return new Problem('fps', `fps=${m[1]}: ${m[2]} (0 unpaced).`);
+    m = /^MAZEWALK_KEYS=[^:]*: (line \d+): (.*)$/.exec(line);
+    if (m) {
+      const shown = script && script.from !== null ? `keys=${script.from}` : 'keys';
+      const number = Number(/\d+/.exec(m[1])[0]);
+      const text = script ? script.text.split('\n')[number - 1] : undefined;
+      const quoted = text !== undefined ? ` "${shorten(text)}"` : '';
+      return new Problem('keys', `${shown}: ${m[1]}${quoted}: ${m[2]}.\n${kScriptForm}`);
+    }
+    return null;
+  }
+
+  // The first of the program's lines that is about a setting from the
+  // address, as a Problem; null when there is none.
+  function inOutput(lines, script) {
+    for (const line of lines) {
+      const problem = fromProgram(line, script);
+      if (problem) return problem;
+    }
+    return null;
+  }
+
+  // The program and its options, the seed checked too (web/seed.js);
+  // throws the Problem of the first bad one.
+  function check(params) {
+    const prog = program(params);
+    const opts = options(params);
+    try {
+      window.mazeSeed.parse(params);
+    } catch (e) {
+      throw new Problem('seed', e.message + '.');
+    }
+    return { prog, options: opts };
+  }
+
+  // The problem shown where the report would be.
+  function show(problem) {
+    const shown = document.getElementById('problem');
+    shown.textContent = problem.message;
+    shown.hidden = false;
+  }
+
+  return { Problem, check, keyScript, inOutput, show };
+})();

@@ -1,0 +1,67 @@
+// Gamepads through the browser's Gamepad API, mapped as the window maps
+// them: the d-pad and the left stick are the arrow keys, the left and right
+// shoulder buttons keypad minus and plus, Start is Esc.  A stick's arrow is
+// pressed when it leaves the dead zone (half way to the edge) and released
+// when it comes back into it; an arrow held by both the d-pad and the stick
+// is released when both let go.  Every connected pad counts, as one.
+//
+// Buttons are read on pads of the browser's "standard" layout (the
+// numbering of buttons and axes that the Gamepad API defines); of another
+// pad only the first two axes, which are its left stick nearly everywhere.
+// The page asks the pads at each animation frame, and sends presses and
+// releases of the same key names as the keyboard's, so that the program
+// gets the same bytes.
+'use strict';
+
+window.mazewalkGamepads = (function () {
+  const kDeadZone = 0.5;
+  // Button numbers of the standard layout.
+  const kButtons = [
+    [12, 'ArrowUp'], [13, 'ArrowDown'], [14, 'ArrowLeft'], [15, 'ArrowRight'],
+    [4, 'NumpadSubtract'], [5, 'NumpadAdd'], [9, 'Escape'],
+  ];
+
+  function pressed(button) {
+    return button !== undefined && (typeof button === 'object' ? button.pressed : button > 0.5);
+  }
+
+  // The key names that the pads hold now.
+  function heldBy(pads) {
+    const held = new Set();
+    for (const pad of pads) {
+      if (!pad || pad.connected === false) continue;
+      if (pad.mapping === 'standard') {
+        for (const [index, code] of kButtons)
+          if (pressed(pad.buttons[index])) held.add(code);
+      }
+      const x = pad.axes[0] || 0, y = pad.axes[1] || 0;
+      if (x < -kDeadZone) held.add('ArrowLeft');
+      if (x > kDeadZone) held.add('ArrowRight');
+      if (y < -kDeadZone) held.add('ArrowUp');
+      if (y > kDeadZone) held.add('ArrowDown');
+    }
+    return held;
+  }
+
+  // Calls press(code) and release(code) as the pads' keys change, until
+  // the page goes away.
+  function watch(press, release) {
+    if (typeof navigator.getGamepads !== 'function') return;
+    let held = new Set();
+    const poll = () => {
+      let now;
+      try {
+        now = heldBy(Array.from(navigator.getGamepads() || []));
+      } catch (e) {
+        now = new Set();   // not allowed here (a frame's permissions policy)
+      }
+      for (const code of held) if (!now.has(code)) release(code);
+      for (const code of now) if (!held.has(code)) press(code);
+      held = now;
+      requestAnimationFrame(poll);
+    };
+    requestAnimationFrame(poll);
+  }
+
+  return { watch, heldBy };
+})();

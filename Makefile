@@ -13,6 +13,10 @@
 # `make run` installs (scripts/bootstrap.sh run) and builds only what the
 # programs need; `make test` adds the test tools and the tests in the same
 # build folder, so that neither rebuilds what the other built.
+#
+# JOBS=N limits the build's parallel jobs (default: every core).  On a
+# terminal the build shows its progress on one line; in a log or a pipe it
+# says one line a target (scripts/build.sh), besides what a compiler says.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= OFF
@@ -29,21 +33,21 @@ all: build
 build:
 	@scripts/bootstrap.sh run
 	@scripts/configure.sh $(BUILD) -DMAZEWALK_WERROR=$(WERROR) $(CMAKE_ARGS)
-	@cmake --build $(BUILD) -j $(JOBS) --target programs
+	@scripts/build.sh $(BUILD) $(JOBS) programs
 
 run: build
-	@cd $(BUILD)/data && ../bin/mazewalk
+	@$(BUILD)/bin/mazewalk $(BUILD)/data
 
 test:
 	@scripts/bootstrap.sh test
 	@scripts/configure.sh $(BUILD) -DMAZEWALK_TESTS=ON -DMAZEWALK_BENCH=ON -DMAZEWALK_WERROR=$(WERROR) $(CMAKE_ARGS)
-	@cmake --build $(BUILD) -j $(JOBS)
+	@scripts/build.sh $(BUILD) $(JOBS)
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench:
 	@scripts/bootstrap.sh test
 	@scripts/configure.sh $(BUILD) -DMAZEWALK_BENCH=ON -DMAZEWALK_WERROR=$(WERROR) $(CMAKE_ARGS)
-	@cmake --build $(BUILD) -j $(JOBS)
+	@scripts/build.sh $(BUILD) $(JOBS)
 	@scripts/bench.sh $(BUILD)
 
 install: build
@@ -77,12 +81,12 @@ EM_ENV = EMSDK_PYTHON=/usr/bin/python3 NODE_PATH=/usr/share/nodejs
 web:
 	@scripts/bootstrap.sh web
 	@scripts/configure.sh $(BUILD) -DMAZEWALK_WERROR=$(WERROR) $(CMAKE_ARGS)
-	@cmake --build $(BUILD) -j $(JOBS) --target data_set data_tables
+	@scripts/build.sh $(BUILD) $(JOBS) data_set data_tables
 	@scripts/web_giflib.sh $(WEB_BUILD)/giflib
 	@$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
 	  -DMAZEWALK_TESTS=OFF -DMAZEWALK_BENCH=OFF -DMAZEWALK_WEB_DATA=$(abspath $(BUILD))/data \
 	  -DMAZEWALK_WEB_GIFLIB=$(abspath $(WEB_BUILD))/giflib/src > /dev/null
-	@$(EM_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@$(EM_ENV) scripts/build.sh $(WEB_BUILD) $(JOBS)
 	@echo "web: serve it with: python3 -m http.server -b 127.0.0.1 -d $(WEB_BUILD) 8000"
 
 # The page in headless Chromium against the native programs.

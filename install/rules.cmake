@@ -1,6 +1,6 @@
 # What `cmake --install` (and `make install`) puts under the prefix:
 #
-#   bin/mazewalk                     the launcher (install/mazewalk.in)
+#   bin/mazewalk                     a link to the viewer
 #   libexec/mazewalk                 the viewer itself
 #   bin/patterngen, bin/copybench
 #   share/mazewalk/data/             the default data set
@@ -19,12 +19,16 @@ include(GNUInstallDirs)
 install(TARGETS patterngen copybench RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS mazewalk RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR})
 
-# The launcher finds the viewer and the data set relative to itself, so
-# that the installed tree may be moved (or staged under DESTDIR).
+# The command is a relative link to the viewer: the viewer finds its modules
+# and its default maze from its own folder (platform/run/world.h), so that
+# the installed tree may be moved (or staged under DESTDIR), and a link, unlike a
+# shell script, starts nothing that could speak first (a shell in a
+# removed folder does).
 file(RELATIVE_PATH LAUNCHER_TO_PROGRAM /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LIBEXECDIR}/mazewalk)
-file(RELATIVE_PATH LAUNCHER_TO_DATA /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_DATADIR}/mazewalk/data)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/mazewalk.in ${CMAKE_BINARY_DIR}/install/mazewalk @ONLY)
-install(PROGRAMS ${CMAKE_BINARY_DIR}/install/mazewalk DESTINATION ${CMAKE_INSTALL_BINDIR})
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/install)
+file(REMOVE ${CMAKE_BINARY_DIR}/install/mazewalk)
+file(CREATE_LINK ${LAUNCHER_TO_PROGRAM} ${CMAKE_BINARY_DIR}/install/mazewalk SYMBOLIC)
+install(FILES ${CMAKE_BINARY_DIR}/install/mazewalk DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${CMAKE_SOURCE_DIR}/man/mazewalk.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_SOURCE_DIR}/man/patterngen.1 ${CMAKE_SOURCE_DIR}/man/copybench.1

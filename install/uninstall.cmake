@@ -2,6 +2,7 @@
 #   cmake -DPREFIX=/usr/local -P install/uninstall.cmake   (DESTDIR honoured)
 # Files first, then the folders the install made, deepest first, each only
 # when it is empty: a folder that holds something else is left, and said so.
+# With nothing installed there it says so and succeeds.
 if(NOT DEFINED PREFIX OR PREFIX STREQUAL "")
   message(FATAL_ERROR "uninstall: no PREFIX given")
 endif()
@@ -11,7 +12,9 @@ if(DEFINED MANIFEST)
   set(manifest "${root}/${MANIFEST}")
 endif()
 if(NOT EXISTS "${manifest}")
-  message(FATAL_ERROR "uninstall: nothing to remove: ${manifest} does not exist")
+  # Nothing installed there (or removed already): the wish is met.
+  message(STATUS "uninstall: nothing installed in ${root} (no ${manifest}); nothing removed")
+  return()
 endif()
 file(STRINGS "${manifest}" entries REGEX "^[^#]")
 # Nothing outside the prefix, whatever the manifest says.

@@ -13,27 +13,42 @@
 #include "mazewalk/raycast.h"
 #include "mazewalk/tables.h"
 #include "mazewalk/vga.h"
-#include "platform/run/about.h"
 #include "platform/clock.h"
+#include "platform/fatal.h"
 #include "platform/machine.h"
 #include "platform/memory.h"
+#include "platform/start.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: mazewalk [--help | --version]\n"
+    "usage: mazewalk [OPTION]... [WORLD]\n"
     "\n"
-    "Walks the maze of the data set in the current folder (tables.dat,\n"
-    "world.map, bitmaps.def and the pictures it names), then prints a\n"
-    "performance report.  Arguments other than --help and --version are\n"
-    "ignored.\n"
+    "Walks the maze of a world, then prints a performance report.  WORLD is a\n"
+    "folder holding a data set (tables.dat, world.map, bitmaps.def and the\n"
+    "pictures it names); without one, the current folder when it holds\n"
+    "tables.dat, else the default maze that came with the program.\n"
+    "\n"
+    "Options (each the same as its MAZEWALK_ variable, and over it):\n"
+    "      --video=DISPLAY      window, terminal or headless\n"
+    "      --terminal=PICTURE   how a terminal draws: symbols, sixel or kitty\n"
+    "      --fps=N              frames a second, 0 to 1000 (0: unpaced); 35\n"
+    "      --keys=FILE          play a key script\n"
+    "      --record=FILE        record the keys of the run, to replay it\n"
+    "      --screenshot=FILE    the last screen as a .png\n"
+    "      --movie=FILE         every frame as an animated .gif\n"
+    "      --fullscreen         start the window full screen\n"
+    "  -h, --help               print this and end\n"
+    "      --version            print the version and end\n"
+    "Relative paths mean the folder the command was typed in.\n"
     "\n"
     "Keys: Up and Down step, Left and Right turn, keypad + and - (or = and -\n"
     "on the main row) change the scale, Esc ends the run.  In a window:\n"
-    "Alt+Enter toggles full screen, F12 saves a screenshot.\n"
+    "Alt+Enter toggles full screen, F12 saves a screenshot, Shift+F12 starts\n"
+    "and ends a clip (both into $XDG_PICTURES_DIR/mazewalk); closing the\n"
+    "window ends the run.  In a terminal: Ctrl+C ends the run at once.\n"
     "\n"
-    "The stand-in PC takes its settings from MAZEWALK_* environment variables;\n"
-    "see mazewalk(6).\n";
+    "See mazewalk(6).\n";
 
 // Played by a headless run that has no key script: a short walk from the
 // start, with turns, a look around and a change of scale.
@@ -52,7 +67,7 @@ constexpr const char* kBuiltinWalk =
 void InitViewer() {
     if (LoadTrigTables() == 0) {
         std::fprintf(stderr, "\nCould not load trig tables!\n");
-        std::exit(1);
+        pc::FatalExit(1);
     }
     faceIndex = 0;
     BuildScaleTables();
@@ -89,14 +104,13 @@ void ShutdownViewer() {
 } // namespace
 
 int main(int argc, char** argv) {
-    pc::AnswerHelpOrVersion(argc, argv, "mazewalk", kUsage);
     pc::ProgramInfo info;
     info.name = "mazewalk";
     info.boundary = pc::Boundary::kRetraceWait;
     info.escAfterScript = true;
     info.builtinScript = kBuiltinWalk;
     info.closeKeys = {0x01, 0x81};
-    pc::PowerOn(info);
+    pc::PowerOnFromCommandLine(info, argc, argv, kUsage);
 
     InitViewer();
     playerY = 96;

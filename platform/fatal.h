@@ -8,6 +8,8 @@
 // Without a hook nothing changes: the program ends with the status given.
 #pragma once
 
+#include <string>
+
 namespace pc {
 
 [[noreturn]] void FatalExit(int status);
@@ -16,5 +18,10 @@ using FatalExitHook = void (*)(int status);
 
 // nullptr restores the plain exit.
 void SetFatalExitHook(FatalExitHook hook);
+
+// A line that every fatal end prints on standard error after the program's
+// own message, saying where the run was reading (the viewer's world:
+// start.h); "" for none.
+void SetFatalNote(const std::string& line);
 
 } // namespace pc

@@ -64,6 +64,10 @@ struct ProgramInfo {
 // status 2 after one line on standard error when a setting is bad.
 void PowerOn(const ProgramInfo& program);
 
+// The same with settings that take precedence over the environment's: a
+// variable named among them is not read (the viewer's command line, start.h).
+void PowerOn(const ProgramInfo& program, const std::vector<Setting>& over);
+
 // The same with settings given as name/value pairs instead of the
 // environment (tests).  Returns false and sets *error instead of exiting.
 bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& settings,

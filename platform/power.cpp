@@ -200,12 +200,17 @@ bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& setting
     return true;
 }
 
-void PowerOn(const ProgramInfo& program) {
+void PowerOn(const ProgramInfo& program) { PowerOn(program, {}); }
+
+void PowerOn(const ProgramInfo& program, const std::vector<Setting>& over) {
     std::vector<Setting> settings;
     for (int i = 0; i < kSettingCount; ++i) {
-        if (const char* value = std::getenv(kSettingNames[i]))
+        bool overridden = false;
+        for (const Setting& s : over) overridden = overridden || s.name == kSettingNames[i];
+        if (const char* value = std::getenv(kSettingNames[i]); value != nullptr && !overridden)
             settings.push_back({kSettingNames[i], value});
     }
+    settings.insert(settings.end(), over.begin(), over.end());
     std::string error;
     if (!PowerOnWith(program, settings, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -35,7 +35,9 @@ fi
 [ $needed -eq 1 ] || exit 0
 
 mkdir -p "$build"
-echo "configure: $build $*"
+# On a terminal, a line to say why it pauses; in a log, the build's own line
+# (scripts/build.sh) is enough.
+[ -t 1 ] && echo "configure: $build $*"
 if ! cmake -S "$(dirname "$0")/.." -B "$build" "${args[@]}" "$@" >"$build/configure.log" 2>&1; then
   cat "$build/configure.log" >&2
   exit 1

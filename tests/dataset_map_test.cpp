@@ -169,9 +169,8 @@ TEST(DataSetMapCheck, NamesTheRuleEachBrokenMapBreaks) {
         const char* says;
     };
     const Case cases[] = {
-        {"value 17", [](dataset::WorldMap& m, int, int) { m.At(5, 9) = 17; }, "above 16"},
+        {"value 17", [](dataset::WorldMap& m, int c, int r) { m.At(c, r) = 17; }, "above 16"},
         {"open border", [](dataset::WorldMap& m, int, int) { m.At(0, 30) = 0; }, "border cell (0, 30)"},
-        {"open corner", [](dataset::WorldMap& m, int, int) { m.At(63, 63) = 0; }, "border cell (63, 63)"},
         {"start walled", [](dataset::WorldMap& m, int, int) { m.At(1, 1) = 2; }, "start cell"},
         {"wall 32 ahead", [](dataset::WorldMap& m, int, int) { m.At(2, 1) = 2; }, "32 units ahead"},
         {"unreachable", [](dataset::WorldMap& m, int c, int r) { m.At(c, r) = 0; }, "cannot be reached"},
@@ -190,6 +189,36 @@ TEST(DataSetMapCheck, NamesTheRuleEachBrokenMapBreaks) {
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_NE(problems[0].find(k.says), std::string::npos) << problems[0];
     }
+    // Every rule broken is listed, one line each, however many cells break
+    // it: two open border cells and a value above 16 in two cells.
+    dataset::WorldMap two = sound;
+    two.At(0, 30) = two.At(1, 30) = 0;   // the second border cell, beside an open one
+    two.At(63, 0) = 0;
+    two.At(hiddenC, hiddenR) = 17;
+    two.At(0, 0) = 200;
+    const auto both = dataset::CheckMap(two);
+    ASSERT_GE(both.size(), 2u);
+    EXPECT_EQ(both[0], "cell (0, 0) holds 200, above 16 (and 1 more)");
+    EXPECT_EQ(both[1].rfind("border cell (63, 0) is open (and ", 0), 0u) << both[1];
+    // An open corner is out of reach as well: two rules.
+    dataset::WorldMap corner = sound;
+    corner.At(63, 63) = 0;
+    EXPECT_EQ(dataset::CheckMap(corner),
+              (std::vector<std::string>{"border cell (63, 63) is open",
+                                        "open cell (63, 63) cannot be reached from (1, 1)"}));
+    // A walled start: the rules measured from it are not checked, the others are.
+    dataset::WorldMap walled = sound;
+    walled.At(1, 1) = 3;
+    walled.At(0, 5) = 0;
+    EXPECT_EQ(dataset::CheckMap(walled),
+              (std::vector<std::string>{"border cell (0, 5) is open", "start cell (1, 1) is a wall"}));
+    // Several pictures unused: one line names them all.
+    dataset::WorldMap bare = sound;
+    for (uint8_t& v : bare.cells)
+        if (v == 7 || v == 9 || v == 12) v = 1;
+    EXPECT_EQ(dataset::CheckMap(bare),
+              (std::vector<std::string>{"wall pictures 7, 9 and 12 face no open cell"}));
+
     // A wall 96 units ahead is far enough.
     dataset::WorldMap near = sound;
     near.At(2, 1) = 0;

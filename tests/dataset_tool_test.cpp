@@ -101,13 +101,18 @@ TEST(DataSetTool, ChecksAHandWrittenMap) {
     EXPECT_EQ(sound.status, 0);
     EXPECT_NE(sound.out.find("world.map: sound"), std::string::npos) << sound.out;
 
-    // The shipped map with its start cell's neighbour walled up.
+    // The shipped map breaking two rules: its start cell's neighbour walled
+    // up, and the border cell above the start opened.  Both are listed, a
+    // line each, in the order of the rules.
     std::string text = ReadFile(DataDir() + "/world.map");
     text.replace(3 * 64 + 3 * 2, 2, "03");   // row 1, column 2
-    WriteFile(s.File("near.map"), text);
-    const Result near = Shell("'" + kTool + "' --check '" + s.File("near.map") + "'", s);
-    EXPECT_EQ(near.status, 1);
-    EXPECT_NE(near.out.find("near.map: a wall 32 units ahead of the start"), std::string::npos) << near.out;
+    text.replace(3 * 1, 2, "00");            // row 0, column 1
+    const std::string near = s.File("near.map");
+    WriteFile(near, text);
+    const Result two = Shell("'" + kTool + "' --check '" + near + "'", s);
+    EXPECT_EQ(two.status, 1);
+    EXPECT_EQ(two.out, near + ": border cell (1, 0) is open\n" + near +
+                           ": a wall 32 units ahead of the start (cell (2, 1))\n");
 
     WriteFile(s.File("short.map"), "2 2 2\n");
     const Result shortMap = Shell("'" + kTool + "' --check '" + s.File("short.map") + "'", s);

@@ -27,11 +27,11 @@ const std::string kSource = MAZEWALK_SOURCE_DIR;
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-// Every path under a folder, relative to it.
+// Every path under a folder, relative to it (a link as the link).
 std::set<std::string> Tree(const std::string& dir) {
     std::set<std::string> paths;
     for (const auto& entry : fs::recursive_directory_iterator(dir))
-        paths.insert(fs::relative(entry.path(), dir).string());
+        paths.insert(entry.path().lexically_relative(dir).string());
     return paths;
 }
 

@@ -178,6 +178,10 @@ TEST(MazewalkRun, KeyboardBytesDecideWhatAHeldArrowDoes) {
     }
 }
 
+// Each file missing gives the program's own message.  In a WORLD named on
+// the command line one more line follows, naming the folder; in the current
+// folder nothing more is said (and without tables.dat there, the current
+// folder is no world at all: the world rule's own test).
 TEST(MazewalkRun, FatalStartUpErrors) {
     struct Case {
         const char* what;
@@ -194,16 +198,22 @@ TEST(MazewalkRun, FatalStartUpErrors) {
          "Assertion failed: f!=NULL, file INIT, line 154\nAbnormal program termination\r\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        DataSet data(Cells(), Texels::kRows);
-        std::remove(data.File(c.remove).c_str());
-        const Outcome run = RunMazewalk(data, "0 48\n");
-        EXPECT_EQ(run.status, c.status);
-        EXPECT_EQ(run.out, c.out);
-        EXPECT_EQ(run.err, c.err);
-        // Only the tables fail while the screen is still in text mode; the
-        // other failures end the program in mode 13h, whose screen is saved.
-        EXPECT_EQ(run.screenshot, std::string(c.remove) != "tables.dat");
+        for (const bool asWorld : {true, false}) {
+            if (!asWorld && std::string(c.remove) == "tables.dat") continue;
+            SCOPED_TRACE(std::string(c.what) + (asWorld ? ", as WORLD" : ", the current folder"));
+            DataSet data(Cells(), Texels::kRows);
+            std::remove(data.File(c.remove).c_str());
+            const Outcome run = RunMazewalk(data, "0 48\n", false, "",
+                                            asWorld ? std::vector<std::string>{data.dir()}
+                                                    : std::vector<std::string>{});
+            EXPECT_EQ(run.status, c.status);
+            EXPECT_EQ(run.out, c.out);
+            EXPECT_EQ(run.err, c.err + (asWorld ? "mazewalk: in the world " + data.dir() + "\n"
+                                                : std::string()));
+            // Only the tables fail while the screen is still in text mode; the
+            // other failures end the program in mode 13h, whose screen is saved.
+            EXPECT_EQ(run.screenshot, std::string(c.remove) != "tables.dat");
+        }
     }
 }
 
@@ -222,7 +232,7 @@ TEST(MazewalkRun, WithoutTablesNoOtherFileIsOpened) {
     DataSet data(Cells(), Texels::kRows);
     std::remove(data.File("tables.dat").c_str());
     const std::string trace = data.File("trace.txt");
-    const Outcome run = RunMazewalk(data, "", false, trace);
+    const Outcome run = RunMazewalk(data, "", false, trace, {data.dir()});
     EXPECT_EQ(run.status, 1);
     const std::string opened = mazewalk_test::ReadFile(trace);
     EXPECT_NE(opened.find("\"tables.dat\""), std::string::npos) << opened;

@@ -118,9 +118,11 @@ struct Outcome : test_support::ProcessResult {
 };
 
 // Runs mazewalk headless in the data set with the key script (none when
-// empty and `noScript`), under strace when `traceFile` is given.
+// empty and `noScript`), under strace when `traceFile` is given, with
+// `args` on its command line.
 inline Outcome RunMazewalk(const DataSet& data, const std::string& keys, bool noScript = false,
-                           const std::string& traceFile = "") {
+                           const std::string& traceFile = "",
+                           const std::vector<std::string>& args = {}) {
     const std::string shot = data.File("shot.png");
     std::remove(shot.c_str());
     test_support::Env env{{{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_SCREENSHOT", "shot.png"}}, {}};
@@ -131,6 +133,7 @@ inline Outcome RunMazewalk(const DataSet& data, const std::string& keys, bool no
     std::vector<std::string> argv;
     if (!traceFile.empty()) argv = {"strace", "-f", "-qq", "-e", "trace=open,openat", "-o", traceFile};
     argv.push_back(std::string(MAZEWALK_BIN_DIR) + "/mazewalk");
+    argv.insert(argv.end(), args.begin(), args.end());
     Outcome run;
     static_cast<test_support::ProcessResult&>(run) = test_support::RunProgram(argv, env, data.dir());
     run.screenshot = test_support::ReadIndexedPng(shot, &run.shot);

@@ -386,26 +386,31 @@ WorldMap GenerateMaze(uint32_t seed) {
 std::vector<std::string> CheckMap(const WorldMap& map) {
     std::vector<std::string> problems;
     auto cell = [](int c, int r) { return "(" + std::to_string(c) + ", " + std::to_string(r) + ")"; };
+    // One line for a rule that many cells break: the first, and how many more.
+    auto more = [](int others) {
+        return others == 0 ? std::string() : " (and " + std::to_string(others) + " more)";
+    };
+    int above = 0, firstAbove = -1;
+    for (int i = 0; i < kMapCellCount; ++i)
+        if (map.cells[static_cast<size_t>(i)] > kWallPictures && above++ == 0) firstAbove = i;
+    if (above > 0) {
+        const int c = firstAbove % kMapSide, r = firstAbove / kMapSide;
+        problems.push_back("cell " + cell(c, r) + " holds " + std::to_string(map.At(c, r)) +
+                           ", above 16" + more(above - 1));
+    }
+    int openBorder = 0;
+    std::string firstOpen;
     for (int r = 0; r < kMapSide; ++r)
         for (int c = 0; c < kMapSide; ++c)
-            if (map.At(c, r) > kWallPictures) {
-                problems.push_back("cell " + cell(c, r) + " holds " + std::to_string(map.At(c, r)) +
-                                   ", above 16");
-                return problems;
-            }
-    for (int k = 0; k < kMapSide; ++k) {
-        const int edge[4][2] = {{k, 0}, {k, kMapSide - 1}, {0, k}, {kMapSide - 1, k}};
-        for (const auto& e : edge)
-            if (map.At(e[0], e[1]) == 0) {
-                problems.push_back("border cell " + cell(e[0], e[1]) + " is open");
-                return problems;
-            }
-    }
-    if (map.At(1, 1) != 0) {
-        problems.push_back("start cell (1, 1) is a wall");
-        return problems;
-    }
-    for (int c = 2; c < kMapSide; ++c)
+            if ((r == 0 || c == 0 || r == kMapSide - 1 || c == kMapSide - 1) && map.At(c, r) == 0 &&
+                openBorder++ == 0)
+                firstOpen = cell(c, r);
+    if (openBorder > 0)
+        problems.push_back("border cell " + firstOpen + " is open" + more(openBorder - 1));
+    // The rules measured from the start hold only where there is one.
+    const bool start = map.At(1, 1) == 0;
+    if (!start) problems.push_back("start cell (1, 1) is a wall");
+    for (int c = 2; start && c < kMapSide; ++c)
         if (map.At(c, 1) != 0) {
             const int distance = kMapSide * c - 96;
             if (distance <= 48)
@@ -414,8 +419,11 @@ std::vector<std::string> CheckMap(const WorldMap& map) {
             break;
         }
     std::vector<uint8_t> seen(kMapCellCount, 0);
-    std::vector<int> todo{kMapSide + 1};
-    seen[kMapSide + 1] = 1;
+    std::vector<int> todo;
+    if (start) {
+        todo.push_back(kMapSide + 1);
+        seen[kMapSide + 1] = 1;
+    }
     while (!todo.empty()) {
         const int i = todo.back();
         todo.pop_back();
@@ -430,22 +438,33 @@ std::vector<std::string> CheckMap(const WorldMap& map) {
             }
         }
     }
-    for (int r = 0; r < kMapSide; ++r)
+    int unreached = 0;
+    std::string firstUnreached;
+    for (int r = 0; start && r < kMapSide; ++r)
         for (int c = 0; c < kMapSide; ++c)
-            if (map.At(c, r) == 0 && !seen[static_cast<size_t>(kMapSide * r + c)]) {
-                problems.push_back("open cell " + cell(c, r) + " cannot be reached from (1, 1)");
-                r = kMapSide;
-                break;
-            }
-    bool used[kWallPictures + 1] = {};
+            if (map.At(c, r) == 0 && !seen[static_cast<size_t>(kMapSide * r + c)] && unreached++ == 0)
+                firstUnreached = cell(c, r);
+    if (unreached > 0)
+        problems.push_back("open cell " + firstUnreached + " cannot be reached from (1, 1)" +
+                           more(unreached - 1));
+    bool used[256] = {};
     for (int r = 1; r < kMapSide - 1; ++r)
         for (int c = 1; c < kMapSide - 1; ++c) {
             if (map.At(c, r) != 0) continue;
             used[map.At(c + 1, r)] = used[map.At(c - 1, r)] = true;
             used[map.At(c, r + 1)] = used[map.At(c, r - 1)] = true;
         }
+    std::vector<int> unused;
     for (int v = 1; v <= kWallPictures; ++v)
-        if (!used[v]) problems.push_back("wall picture " + std::to_string(v) + " faces no open cell");
+        if (!used[v]) unused.push_back(v);
+    if (unused.size() == 1) {
+        problems.push_back("wall picture " + std::to_string(unused[0]) + " faces no open cell");
+    } else if (!unused.empty()) {
+        std::string list;
+        for (size_t i = 0; i < unused.size(); ++i)
+            list += (i == 0 ? "" : i + 1 == unused.size() ? " and " : ", ") + std::to_string(unused[i]);
+        problems.push_back("wall pictures " + list + " face no open cell");
+    }
     return problems;
 }
 

@@ -28,13 +28,15 @@ struct WorldMap {
 // std::logic_error if the result breaks a rule (a fault of the generator).
 WorldMap GenerateMaze(uint32_t seed);
 
-// The rules every map of the set keeps; one line per rule broken, empty
+// The rules every map of the set keeps; one line for each rule broken (the
+// first cell that breaks it, and how many more), every rule checked; empty
 // when the map is sound:
 // - every value within 0..16;
 // - every border cell a wall;
 // - cell (1, 1) open, and looking along +x from the start point (96, 96)
 //   the first wall is more than 48 units away (cell (2, 1) open);
-// - every open cell reachable from (1, 1) through open cells;
+// - every open cell reachable from (1, 1) through open cells (this and the
+//   room ahead are measured from the start: not checked when it is a wall);
 // - each of the sixteen wall pictures on at least one wall cell that faces
 //   an open cell.
 std::vector<std::string> CheckMap(const WorldMap& map);

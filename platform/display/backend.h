@@ -41,6 +41,7 @@ struct BackendOptions {
     std::string name;               // the program's name (window title, screenshot files)
     std::string terminalPicture;    // MAZEWALK_TERMINAL: "" (detect), symbols, sixel or kitty
     std::string screenshotFolder;   // where the display's own screenshots go (picture_folder.h)
+    bool fullScreen = false;        // a window starts full screen (as after Alt+Enter)
 };
 
 // A window, or nullptr with *error set when none can be opened (or the

@@ -14,21 +14,24 @@ namespace pc {
 
 const char* Version() { return MAZEWALK_VERSION; }
 
-void AnswerHelpOrVersion(int argc, char** argv, const char* name, const char* usage) {
-    if (argc != 2) return;
-    const bool help = std::strcmp(argv[1], "--help") == 0;
-    const bool version = std::strcmp(argv[1], "--version") == 0;
-    if (!help && !version) return;
-    if (help) {
-        std::fputs(usage, stdout);
-    } else {
+void AnswerAndExit(const char* name, const char* usage, bool version) {
+    if (version) {
         std::printf("%s %s\n", name, Version());
+    } else {
+        std::fputs(usage, stdout);
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
         std::fprintf(stderr, "%s: cannot write to standard output\n", name);
         std::exit(1);
     }
     std::exit(0);
+}
+
+void AnswerHelpOrVersion(int argc, char** argv, const char* name, const char* usage) {
+    if (argc != 2) return;
+    const bool help = std::strcmp(argv[1], "--help") == 0;
+    const bool version = std::strcmp(argv[1], "--version") == 0;
+    if (help || version) AnswerAndExit(name, usage, version);
 }
 
 } // namespace pc

@@ -3,7 +3,8 @@
 // "--version" its name and version, on standard output, and the program
 // ends with status 0 having done nothing else (no file opened, no mode set,
 // no setting read).  Only a lone argument counts: any other command line is
-// the program's own, exactly as before.
+// the program's own, exactly as before (the viewer reads its own with
+// command_line.h, which answers the two the same way).
 #pragma once
 
 namespace pc {
@@ -15,5 +16,9 @@ const char* Version();
 // {name, "--help"} or {name, "--version"}; returns otherwise.  A failed
 // write to standard output ends it with status 1 instead.
 void AnswerHelpOrVersion(int argc, char** argv, const char* name, const char* usage);
+
+// Prints the usage (or, with `version`, the name and version) on standard
+// output and ends with status 0, or 1 when that write fails.
+[[noreturn]] void AnswerAndExit(const char* name, const char* usage, bool version);
 
 } // namespace pc

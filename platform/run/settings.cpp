@@ -13,6 +13,7 @@ const char* const kSettingNames[] = {"MAZEWALK_VIDEO", "MAZEWALK_KEYS", "MAZEWAL
                                      "MAZEWALK_RECORD", "MAZEWALK_FPS", "MAZEWALK_TERMINAL",
                                      "MAZEWALK_MOVIE"};
 const int kSettingCount = sizeof kSettingNames / sizeof kSettingNames[0];
+const char* const kFullScreenSetting = "fullscreen";
 
 namespace {
 
@@ -75,6 +76,8 @@ bool ReadSettings(const std::vector<Setting>& given, Settings* settings, std::st
                 *error = shown + ": expected a whole number of frames per second from 0 to 1000";
                 return false;
             }
+        } else if (s.name == kFullScreenSetting) {
+            settings->fullScreen = true;
         } else {
             *error = s.name + ": not a setting of this machine";
             return false;

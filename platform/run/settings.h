@@ -21,11 +21,16 @@ struct Settings {
     std::string recordPath;
     std::string moviePath;
     int fps = 35;
+    bool fullScreen = false;       // a window starts full screen (--fullscreen)
 };
 
 // The variables PowerOn reads from the environment.
 extern const char* const kSettingNames[];
 extern const int kSettingCount;
+
+// The setting that the viewer's --fullscreen gives (value "1"); it has no
+// variable, so PowerOn never reads it from the environment.
+extern const char* const kFullScreenSetting;
 
 // Checks each value's form (not the files it names).  False with *error set
 // to one line naming the variable.

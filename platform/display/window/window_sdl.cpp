@@ -26,8 +26,9 @@
 // The window takes two keys for itself: Alt+Enter toggles full screen (on an
 // X server without a window manager, where nobody would act on a request
 // for full screen, by moving and sizing the window over the whole display
-// itself, and back), F12 writes a numbered screenshot into the screenshot
-// folder (picture_folder.h) and says where.  At the end of a program whose
+// itself, and back; BackendOptions::fullScreen starts it so), F12 writes a
+// numbered screenshot into the screenshot folder (picture_folder.h) and says
+// where.  At the end of a program whose
 // last picture is worth seeing, the window holds it, "press a key or close"
 // in its title, until the user does.
 //
@@ -154,6 +155,7 @@ bool SdlWindow::Open(std::string* error) {
         if (!surface_->Start(window_, error)) return false;
         SDL_ShowWindow(window_);
         SDL_UpdateWindowSurface(window_);
+        if (options_.fullScreen) ToggleFullScreen();
         return true;
     }
     targetsSupported_ = SDL_RenderTargetSupported(renderer_) == SDL_TRUE;
@@ -162,6 +164,7 @@ bool SdlWindow::Open(std::string* error) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
+    if (options_.fullScreen) ToggleFullScreen();
     return true;
 }
 

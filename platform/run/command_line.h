@@ -1,0 +1,45 @@
+// The viewer's command line, read with getopt_long before the machine is
+// switched on:
+//
+//   mazewalk [OPTION]... [WORLD]
+//
+// Each setting's option (--video=, --terminal=, --fps=, --keys=, --record=,
+// --screenshot=, --movie=) gives the value of its MAZEWALK_ variable and
+// takes precedence over it; --fullscreen starts a window full screen; -h and
+// --help print the usage, --version the version.  WORLD is the folder of a
+// data set (world.h).  An unknown option, an option without its value or a
+// second WORLD is refused with the usage on standard error; a value of the
+// wrong form gets one line naming the option.  Both end with status 2
+// before anything else is done.
+//
+// Not handled here: where the world is and entering it (world.h), the files
+// the options name (opened when the machine is switched on).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/run/settings.h"
+
+namespace pc {
+
+struct CommandLine {
+    // The options' settings, under their variables' names, in the order
+    // given (a later one of the same name wins, as ReadSettings reads them).
+    std::vector<Setting> settings;
+    std::string world;   // WORLD, or "" when none was given
+};
+
+enum class CommandLineAction { kRun, kHelp, kVersion, kUsageError, kBadValue };
+
+// Reads argv (permuting it, as getopt_long does).  kUsageError and
+// kBadValue come with *error set to one line, without the usage.
+CommandLineAction ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* error);
+
+// What a program does with its command line: returns it when the run is to
+// go on; else prints the usage or the version on standard output and ends
+// with status 0 (1 when that cannot be written), or prints the error (and
+// for a usage error the usage) on standard error and ends with status 2.
+CommandLine ReadCommandLine(int argc, char** argv, const char* name, const char* usage);
+
+} // namespace pc

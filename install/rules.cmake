@@ -8,6 +8,7 @@
 #   share/applications/mazewalk.desktop, its icons in share/icons/hicolor/
 #     (48, 64, 128 and 256 pixels, installed by the rules in tools/)
 #   share/metainfo/org.mazewalk.mazewalk.metainfo.xml, what software centres show
+#   share/bash-completion/completions/mazewalk   (install/mazewalk.bash)
 #   share/doc/mazewalk/              README.md and LICENSE
 #   share/mazewalk/install_manifest.txt
 #
@@ -36,6 +37,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/man/patterngen.1 ${CMAKE_SOURCE_DIR}/man/copyb
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/mazewalk.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/org.mazewalk.mazewalk.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# bash-completion loads a command's completion from here when it is first
+# completed.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/mazewalk.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME mazewalk)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

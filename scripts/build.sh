@@ -17,8 +17,9 @@ what=${*:-everything}
 generator=$(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$build/CMakeCache.txt" 2>/dev/null)
 if [ "$generator" = Ninja ]; then
   # Ninja's status lines go; what the commands print stays.  A rerun of
-  # CMake (a CMakeLists.txt changed) says its "--" lines, which go too.
-  cmake "${args[@]}" -- --quiet | grep -v '^-- ' 
+  # CMake (a CMakeLists.txt changed) says its "--" lines, which go too, as
+  # does Ninja's "no work to do".
+  cmake "${args[@]}" -- --quiet | grep -v -e '^-- ' -e '^ninja: no work to do\.$'
   status=${PIPESTATUS[0]}
 else
   log=$(mktemp) || exit 1

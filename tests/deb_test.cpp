@@ -108,7 +108,8 @@ TEST(DebianPackage, BuildsCleanDependsOnTheModulesLibrariesAndWalksTheDefaultMaz
           "usr/share/mazewalk/data/bitmaps.def", "usr/share/mazewalk/data/palette.pal",
           "usr/share/man/man6/mazewalk.6.gz", "usr/share/man/man1/patterngen.1.gz",
           "usr/share/man/man1/copybench.1.gz", "usr/share/applications/mazewalk.desktop",
-          "usr/share/metainfo/org.mazewalk.mazewalk.metainfo.xml", "usr/share/doc/mazewalk/copyright"})
+          "usr/share/metainfo/org.mazewalk.mazewalk.metainfo.xml",
+          "usr/share/bash-completion/completions/mazewalk", "usr/share/doc/mazewalk/copyright"})
         EXPECT_TRUE(FileExists(root + "/" + path)) << path;
     for (const char* size : {"48", "64", "128", "256"}) {
         const std::string icon =

@@ -1,11 +1,13 @@
 // The install, end to end: `cmake --install` into a scratch prefix (and
 // staged under DESTDIR), the installed mazewalk typed in an unrelated folder
 // walking the default maze, a folder with a data set of its own still walked
-// as it is, patterngen writing into the folder it runs in, and the uninstall
-// leaving the prefix as empty as it was.
+// as it is, patterngen writing into the folder it runs in, a removed current
+// folder refused, and the uninstall leaving the prefix as empty as it was
+// (and, run again, saying there is nothing to remove).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -62,11 +64,13 @@ protected:
         ASSERT_EQ(r.status, 0) << r.out << r.err;
     }
 
-    void Uninstall(const std::string& prefix, const std::string& destdir) {
+    // What `make uninstall` said (standard output and error).
+    std::string Uninstall(const std::string& prefix, const std::string& destdir) {
         const auto r = test_support::Shell(
             "make -s -C " + Quote(kSource) + " uninstall PREFIX=" + Quote(prefix) +
             (destdir.empty() ? "" : " DESTDIR=" + Quote(destdir)));
-        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        return r.out + r.err;
     }
 
     ScratchDir scratch;
@@ -86,6 +90,7 @@ TEST_F(Install, InstalledMazewalkWalksTheDefaultMazeFromAnyFolderAndUninstallEmp
                              "share/icons/hicolor/128x128/apps/mazewalk.png",
                              "share/icons/hicolor/256x256/apps/mazewalk.png",
                              "share/metainfo/org.mazewalk.mazewalk.metainfo.xml",
+                             "share/bash-completion/completions/mazewalk",
                              "share/doc/mazewalk/README.md", "share/doc/mazewalk/LICENSE"})
         EXPECT_EQ(installed.count(path), 1u) << path;
     EXPECT_EQ(ReadFile(prefix + "/share/icons/hicolor/128x128/apps/mazewalk.png"),
@@ -129,12 +134,29 @@ TEST_F(Install, InstalledMazewalkWalksTheDefaultMazeFromAnyFolderAndUninstallEmp
     const auto version = RunProgram({prefix + "/bin/mazewalk", "--version"}, {}, elsewhere);
     EXPECT_EQ(version.out, "mazewalk " MAZEWALK_VERSION "\n");
 
+    // Typed in a folder that was removed, the installed command says so in
+    // one line and runs nothing, no shell's complaint before it.  (No output
+    // is asked for: a run that went ahead would resolve it against "/".)
+    const std::string gone = scratch.File("gone");
+    fs::create_directories(gone);
+    const auto refused = test_support::Shell(
+        "cd " + Quote(gone) + " && rmdir " + Quote(gone) + " && MAZEWALK_VIDEO=headless exec " +
+        Quote(prefix + "/bin/mazewalk"));
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err.find("mazewalk: the current folder cannot be named"), 0u) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+
     // A second install over the first, then the uninstall: nothing left,
     // not even the folders the install made, and the prefix itself kept.
     InstallInto(prefix, "");
     EXPECT_EQ(Tree(prefix), installed);
     Uninstall(prefix, "");
     EXPECT_TRUE(fs::is_directory(prefix));
+    EXPECT_EQ(Tree(prefix), std::set<std::string>{});
+    // Uninstalling again, with nothing installed: said so, status 0.
+    const std::string again = Uninstall(prefix, "");
+    EXPECT_NE(again.find("nothing installed in " + prefix), std::string::npos) << again;
     EXPECT_EQ(Tree(prefix), std::set<std::string>{});
 }
 

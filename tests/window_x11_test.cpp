@@ -361,6 +361,28 @@ TEST_F(WindowRun, AltEnterTwiceGivesTheSameWindowBack) {
     EXPECT_EQ(OutputLine(probe.Out(), "rows"), "480");
 }
 
+// mazewalk --fullscreen opens its window over the whole display (here by
+// hand, as no window manager runs), and Alt+Enter then makes it a window.
+TEST_F(WindowRun, FullscreenOptionStartsTheWindowFullScreen) {
+    if (WindowManagerRuns()) GTEST_SKIP() << "the bare server's case";
+    Child run({MAZEWALK_BIN_DIR "/mazewalk", "--fullscreen", "--fps=20", MAZEWALK_DATA_DIR},
+              Window({}), dir.path());
+    const unsigned long window = FindWindow(run);
+    ASSERT_NE(window, 0u) << run.Err();
+    const std::string full = "X=0 Y=0 WIDTH=1280 HEIGHT=1024 ";
+    std::string geometry;
+    for (int i = 0; i < 200 && (geometry = Geometry(window)) != full; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(geometry, full);
+    ASSERT_TRUE(SendKeys(window, "key alt+Return"));
+    for (int i = 0; i < 200 && (geometry = Geometry(window)) == full; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(geometry, full);
+    ASSERT_TRUE(SendKeys(window, "key Escape"));
+    ASSERT_EQ(run.Wait(20), 0) << run.Err();
+    EXPECT_NE(run.Out().find("Frames: "), std::string::npos) << run.Out();
+}
+
 // patterngen's finished picture stays in its window, the title asking for a
 // key, until a key is pressed (or the window is closed); its message and
 // file are out by then.

@@ -1,0 +1,268 @@
+// mazewalk's command line and where its world is, run end to end: each
+// option doing what its variable does and winning over it, the refused
+// command lines (usage on standard error, status 2, nothing written), the
+// world rule from four kinds of folder, and a current folder that cannot be
+// named.  Every run is typed in a folder of the test's own ("typed"), with
+// relative paths that must land there.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Env;
+using test_support::FileExists;
+using test_support::ProcessResult;
+using test_support::ReadFile;
+using test_support::RunProgram;
+using test_support::ScratchDir;
+using test_support::WriteFile;
+
+const std::string kMazewalk = MAZEWALK_BIN_DIR "/mazewalk";
+const std::string kDefault = MAZEWALK_DATA_DIR;
+
+// Forward, a turn and forward again: a picture of the maze's own.
+constexpr const char* kWalk = "0 48\n12 C8 4D\n20 CD 48\n30 C8\n";
+
+using Vars = std::vector<std::pair<std::string, std::string>>;
+
+class MazewalkCommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scratch.ok());
+        fs::create_directories(Typed());
+        WriteFile(Typed("walk.keys"), kWalk);
+    }
+
+    std::string Typed(const std::string& name = "") const {
+        return scratch.File("typed") + (name.empty() ? "" : "/" + name);
+    }
+
+    // mazewalk with `args`, typed in `cwd` (the typed folder by default),
+    // with the variables `vars` and no display.
+    ProcessResult Run(const std::vector<std::string>& args, const Vars& vars = {},
+                      std::string cwd = "") const {
+        std::vector<std::string> argv = {kMazewalk};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProgram(argv, Env{vars, {"DISPLAY", "WAYLAND_DISPLAY"}},
+                          cwd.empty() ? Typed() : cwd, 60);
+    }
+
+    // Everything in the typed folder but the key script.
+    std::vector<std::string> Written() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Typed()))
+            if (entry.path().filename() != "walk.keys") names.push_back(entry.path().filename());
+        return names;
+    }
+
+    // A world of another seed in `folder`, whose screens differ from the
+    // default maze's.
+    void MakeWorld(const std::string& folder) const {
+        ASSERT_EQ(RunProgram({MKDATA_PATH, "--out", folder, "--seed", "7"}).status, 0);
+        fs::copy_file(kDefault + "/tables.dat", folder + "/tables.dat");
+    }
+
+    ScratchDir scratch;
+};
+
+// Each option against its variable: the same outputs, in the folder the
+// command was typed in, the run in the default maze (named as WORLD).
+TEST_F(MazewalkCommandLine, EachOptionDoesWhatItsVariableDoes) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;   // the outputs' names end in .opt.EXT
+        Vars vars;                       // and here in .var.EXT
+        std::vector<std::string> outputs;
+    };
+    const Case cases[] = {
+        {"video, keys, screenshot",
+         {"--video=headless", "--keys=walk.keys", "--screenshot=shot.opt.png"},
+         {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_KEYS", "walk.keys"},
+          {"MAZEWALK_SCREENSHOT", "shot.var.png"}},
+         {"shot"}},
+        {"record", {"--video=headless", "--keys=walk.keys", "--record=rec.opt.keys"},
+         {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_KEYS", "walk.keys"},
+          {"MAZEWALK_RECORD", "rec.var.keys"}},
+         {"rec"}},
+        // A headless clip is timed at the pace asked for: 20 frames a
+        // second, not the default 35.
+        {"movie, fps", {"--video=headless", "--keys=walk.keys", "--movie=clip.opt.gif", "--fps=20"},
+         {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_KEYS", "walk.keys"},
+          {"MAZEWALK_MOVIE", "clip.var.gif"}, {"MAZEWALK_FPS", "20"}},
+         {"clip"}},
+        // What the terminal draws with, and full screen, change nothing
+        // headless; they are taken.
+        {"terminal, fullscreen",
+         {"--video=headless", "--terminal=sixel", "--fullscreen", "--keys=walk.keys",
+          "--screenshot=plain.opt.png"},
+         {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_TERMINAL", "sixel"},
+          {"MAZEWALK_KEYS", "walk.keys"}, {"MAZEWALK_SCREENSHOT", "plain.var.png"}},
+         {"plain"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = c.args;
+        args.push_back(kDefault);
+        const ProcessResult byOption = Run(args);
+        const ProcessResult byVariable = Run({kDefault}, c.vars);
+        ASSERT_EQ(byOption.status, 0) << byOption.err;
+        ASSERT_EQ(byVariable.status, 0) << byVariable.err;
+        EXPECT_EQ(byOption.err, "");
+        EXPECT_NE(byOption.out.find("Frames: 31\n"), std::string::npos) << byOption.out;
+        for (const std::string& name : c.outputs) {
+            const std::string ext = name == "rec" ? ".keys" : name == "clip" ? ".gif" : ".png";
+            const std::string opt = ReadFile(Typed(name + ".opt" + ext));
+            ASSERT_FALSE(opt.empty()) << name << ".opt" << ext << " not in the typed folder";
+            EXPECT_TRUE(opt == ReadFile(Typed(name + ".var" + ext))) << name << ": not the same";
+        }
+    }
+    // The pace reached the clip: at the default pace it is another file.
+    ASSERT_EQ(Run({"--video=headless", "--keys=walk.keys", "--movie=clip35.gif", kDefault}).status, 0);
+    EXPECT_FALSE(ReadFile(Typed("clip35.gif")) == ReadFile(Typed("clip.opt.gif")));
+    // A window asked for where there is no display: refused as the variable is.
+    const ProcessResult window = Run({"--video=window", kDefault});
+    EXPECT_EQ(window.status, 2);
+    EXPECT_EQ(window.err.rfind("MAZEWALK_VIDEO=window: ", 0), 0u) << window.err;
+}
+
+// An option wins over its variable, which is then not read at all (a bad
+// value there is no error).
+TEST_F(MazewalkCommandLine, AnOptionTakesPrecedenceOverItsVariable) {
+    const ProcessResult r = Run({"--video=headless", "--fps=20", "--keys=walk.keys",
+                                 "--screenshot=option.png", kDefault},
+                                {{"MAZEWALK_VIDEO", "window"},
+                                 {"MAZEWALK_FPS", "fast"},
+                                 {"MAZEWALK_KEYS", "missing.keys"},
+                                 {"MAZEWALK_SCREENSHOT", "variable.png"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_NE(r.out.find("Frames: 31\n"), std::string::npos) << r.out;
+    EXPECT_EQ(Written(), std::vector<std::string>{"option.png"});
+    // A variable without its option still counts.
+    const ProcessResult v = Run({"--video=headless", kDefault}, {{"MAZEWALK_FPS", "fast"}});
+    EXPECT_EQ(v.status, 2);
+    EXPECT_EQ(v.err, "MAZEWALK_FPS=fast: expected a whole number of frames per second from 0 to 1000\n");
+}
+
+// Refused before anything is done: the usage on standard error after one
+// line for a command line that cannot be read, the line alone for a value
+// of the wrong form; status 2, nothing on standard output, no file written.
+TEST_F(MazewalkCommandLine, RefusedCommandLinesRunNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* line;
+        bool usage;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "mazewalk: unknown option '--bogus'\n", true},
+        {{"-x"}, "mazewalk: unknown option '-x'\n", true},
+        {{"--fps"}, "mazewalk: --fps needs a value\n", true},
+        {{"--fullscreen=yes"}, "mazewalk: --fullscreen takes no value\n", true},
+        {{kDefault, "/tmp"}, "mazewalk: one WORLD at most: '" MAZEWALK_DATA_DIR "', then '/tmp'\n", true},
+        {{"--fps=fast"}, "mazewalk: --fps=fast: expected a whole number of frames per second from 0 to 1000\n",
+         false},
+        {{"--video=tv"}, "mazewalk: --video=tv: expected window, terminal or headless\n", false},
+        {{"--terminal=ascii"}, "mazewalk: --terminal=ascii: expected symbols, sixel or kitty\n", false},
+        {{"--screenshot=shot.gif"}, "mazewalk: --screenshot=shot.gif: expected the path of a .png file\n",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "--screenshot=never.png");   // written if anything ran
+        const ProcessResult r = Run(args, {{"MAZEWALK_VIDEO", "headless"}});
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.line);
+        EXPECT_EQ(r.err.find("usage: mazewalk [OPTION]... [WORLD]\n") != std::string::npos, c.usage) << r.err;
+        EXPECT_EQ(Written(), std::vector<std::string>{});
+    }
+}
+
+// -h is --help: the usage on standard output, every option and every key
+// in it, and the manual page lists the same.
+TEST_F(MazewalkCommandLine, HelpListsEveryOptionAndKeyAsTheManualPageDoes) {
+    const ProcessResult h = Run({"-h"}, {{"MAZEWALK_FPS", "fast"}});
+    const ProcessResult help = Run({"--help"});
+    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(h.err, "");
+    EXPECT_EQ(h.out, help.out);
+    EXPECT_EQ(h.out.rfind("usage: mazewalk [OPTION]... [WORLD]\n", 0), 0u) << h.out;
+    const auto page = test_support::Shell("LC_ALL=C groff -man -Tascii -P-cbou '" MAZEWALK_SOURCE_DIR
+                                          "/man/mazewalk.6'");
+    ASSERT_EQ(page.status, 0) << page.err;
+    for (const char* word : {"--video=", "--terminal=", "--fps=", "--keys=", "--record=",
+                             "--screenshot=", "--movie=", "--fullscreen", "-h", "--help",
+                             "--version", "WORLD", "Up", "Down", "Left", "Right", "Esc",
+                             "Alt+Enter", "F12", "Shift+F12"}) {
+        EXPECT_NE(h.out.find(word), std::string::npos) << word << " not in --help";
+        EXPECT_NE(page.out.find(word), std::string::npos) << word << " not in the manual page";
+    }
+    EXPECT_EQ(Written(), std::vector<std::string>{});
+}
+
+// The world rule, from four folders: one that holds a data set, an empty
+// one, a WORLD given, and a WORLD that lacks a file.
+TEST_F(MazewalkCommandLine, TheWorldIsWorldElseTheCurrentFolderElseTheDefaultMaze) {
+    const std::string seven = scratch.File("maze7");
+    MakeWorld(seven);
+    const std::string keys = Typed("walk.keys");
+    auto shot = [&](const std::vector<std::string>& args, const std::string& cwd,
+                    const std::string& name) {
+        std::vector<std::string> all = {"--video=headless", "--keys=" + keys, "--screenshot=" + name};
+        all.insert(all.end(), args.begin(), args.end());
+        const ProcessResult r = Run(all, {}, cwd);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        return ReadFile(cwd + "/" + name);
+    };
+    // The default maze, walked where it is, as the reference.
+    const std::string reference = shot({kDefault}, Typed(), "reference.png");
+    ASSERT_FALSE(reference.empty());
+
+    // 1. A folder with a data set of its own is walked as it is.
+    const std::string own = shot({}, seven, "own.png");
+    ASSERT_FALSE(own.empty());
+    EXPECT_FALSE(own == reference) << "the default maze was walked";
+    // 2. An empty folder: the default maze that came with the program.
+    EXPECT_TRUE(shot({}, Typed(), "empty.png") == reference);
+    // 3. WORLD given, from the empty folder, relative to it: that world, and
+    //    the screenshot still lands where the command was typed.
+    EXPECT_TRUE(shot({"../maze7"}, Typed(), "given.png") == own);
+    EXPECT_FALSE(FileExists(seven + "/given.png"));
+
+    // 4. A WORLD that lacks a file: the program's own message for it, then
+    //    one line naming the folder.
+    fs::remove(seven + "/bitmaps.def");
+    const ProcessResult lacking = Run({"--video=headless", "../maze7"});
+    EXPECT_EQ(lacking.status, 1);
+    EXPECT_EQ(lacking.err, "\nCouldn't open bitmaps.def!\nmazewalk: in the world " + seven + "\n");
+    // A WORLD that is not a folder is refused at once.
+    const ProcessResult none = Run({"--video=headless", "nowhere"});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err, "mazewalk: nowhere: cannot enter it as the world: No such file or directory\n");
+    EXPECT_EQ(none.out, "");
+}
+
+// Typed in a folder that was removed, the program cannot tell what a
+// relative path means: one line, status 2, nothing run.
+TEST_F(MazewalkCommandLine, ARemovedCurrentFolderIsRefused) {
+    const std::string gone = scratch.File("gone");
+    fs::create_directories(gone);
+    const auto r = test_support::Shell("cd '" + gone + "' && rmdir '" + gone +
+                                       "' && MAZEWALK_VIDEO=headless exec '" + kMazewalk + "'");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "mazewalk: the current folder cannot be named (No such file or directory; was it "
+              "removed?): change to another folder first\n");
+}
+
+} // namespace

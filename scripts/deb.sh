@@ -30,7 +30,8 @@ else
   (cd "$top" && tar --exclude='./build*' --exclude='./.git' -cf - .) | tar -xf - -C "$src"
 fi
 
-echo "deb: building the package in $src" >&2
+# Quiet where it goes well: the build's output goes to its log, the
+# checks' to the screen only for what they found.
 log=$out/build.log
 if ! (cd "$src" && DEB_BUILD_OPTIONS="parallel=$jobs ${DEB_BUILD_OPTIONS:-}" \
         dpkg-buildpackage -b -us -uc) >"$log" 2>&1; then
@@ -40,16 +41,23 @@ if ! (cd "$src" && DEB_BUILD_OPTIONS="parallel=$jobs ${DEB_BUILD_OPTIONS:-}" \
 fi
 rm -rf -- "$src"
 deb=$(ls "$out"/mazewalk_*.deb)
-echo "deb: $deb" >&2
 
-# The checks: lintian's errors fail the build, its warnings are shown.
+# The checks: lintian's errors fail, its other tags (warnings, and the
+# informational ones) are shown; each validator's complaints fail.
 status=0
-lintian --fail-on error --display-info "$deb" || status=1
+tags=$(lintian --fail-on error --display-info "$deb" 2>&1) || status=1
+printf '%s\n' "$tags" | grep -v '^running with root privileges' >&2 || true
 check=$out/check
 rm -rf -- "$check"
 dpkg-deb -x "$deb" "$check"
-desktop-file-validate "$check"/usr/share/applications/*.desktop || status=1
-appstreamcli validate --no-net "$check"/usr/share/metainfo/*.metainfo.xml || status=1
+desktop=$(desktop-file-validate "$check"/usr/share/applications/*.desktop 2>&1) || status=1
+[ -z "$desktop" ] || { printf '%s\n' "$desktop" >&2; status=1; }
+metainfo=$(appstreamcli validate --no-net "$check"/usr/share/metainfo/*.metainfo.xml 2>&1) ||
+  { printf '%s\n' "$metainfo" >&2; status=1; }
 rm -rf -- "$check"
-[ $status -eq 0 ] && echo "deb: lintian, desktop-file-validate and appstreamcli validate passed" >&2
+if [ $status -eq 0 ]; then
+  echo "deb: $deb (lintian: no errors; desktop-file-validate and appstreamcli validate passed)" >&2
+else
+  echo "deb: $deb failed its checks" >&2
+fi
 exit $status

@@ -71,7 +71,7 @@ TEST(DebianPackage, BuildsCleanDependsOnTheModulesLibrariesAndWalksTheDefaultMaz
                                   dir.path(), 1200);
     ASSERT_TRUE(build.exited) << "the package build took over 20 minutes";
     ASSERT_EQ(build.status, 0) << build.out << build.err << ReadFile(dir.File("out/build.log"));
-    EXPECT_NE(build.err.find("lintian, desktop-file-validate and appstreamcli validate passed"),
+    EXPECT_NE(build.err.find("(lintian: no errors; desktop-file-validate and appstreamcli validate passed)"),
               std::string::npos)
         << build.err;
     std::string deb;

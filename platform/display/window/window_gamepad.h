@@ -22,8 +22,8 @@
 //                                    buttons, "dpup", "start", ...; VALUE:
 //                                    an axis's, "leftx=-32768")
 //
-// A line that cannot be read is said on standard error, once, and the rest
-// of the script is dropped; the variable is named in no user's document.
+// A line that cannot be read is said on standard error, once, and none of
+// the script is played; the variable is named in no user's document.
 #pragma once
 
 #include <SDL2/SDL.h>

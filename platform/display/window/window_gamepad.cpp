@@ -117,13 +117,8 @@ void Gamepads::Step() {
 
 void Gamepads::Play(const ScriptLine& line) {
     if (line.kind == ScriptLine::kAttach && virtual_ == nullptr) {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = "virtual gamepad";
-        virtualIndex_ = SDL_JoystickAttachVirtualEx(&desc);
+        virtualIndex_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER,
+                                                  SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
         if (virtualIndex_ >= 0) virtual_ = SDL_JoystickOpen(virtualIndex_);
         return;
     }

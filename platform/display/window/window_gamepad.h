@@ -13,7 +13,7 @@
 // right stick, the triggers and rumble do nothing.
 //
 // For the tests alone, MAZEWALK_WINDOW_TEST_GAMEPAD names a script for a
-// virtual controller of SDL's own (SDL_JoystickAttachVirtualEx), played one
+// virtual controller of SDL's own (SDL_JoystickAttachVirtual), played one
 // line a frame boundary of the window (the first being frame 0):
 //
 //     FRAME attach | detach          plug the controller in, or pull it out

@@ -6,6 +6,7 @@
 #   make bench       the benchmarks
 #   make install     PREFIX (default /usr/local) and DESTDIR honoured
 #   make uninstall   removes what the install's manifest lists
+#   make deb         the Debian package, $(DEB_BUILD)/mazewalk_VERSION_ARCH.deb
 #   make web         the web page in $(WEB_BUILD)
 #   make test-web    the page in headless Chromium (CI runs it after make test)
 #   make bench-web   the page benchmark: first frame and frame against their floors
@@ -55,6 +56,15 @@ install: build
 
 uninstall:
 	@DESTDIR="$(DESTDIR)" cmake -DPREFIX="$(PREFIX)" -P install/uninstall.cmake
+
+# The Debian package (debian/), built with dpkg-buildpackage from a copy of
+# the tree in $(DEB_BUILD)/src and checked with lintian, desktop-file-validate
+# and appstreamcli: install it with apt install ./$(DEB_BUILD)/mazewalk_*.deb
+.PHONY: deb
+DEB_BUILD ?= build-deb
+deb:
+	@scripts/bootstrap.sh deb
+	@scripts/deb.sh $(DEB_BUILD) $(JOBS)
 
 # The README's clip, docs/walk.gif, from the key script docs/walk.keys.
 .PHONY: walk-gif

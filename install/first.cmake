@@ -15,7 +15,11 @@ set(mazewalk_install_folders "")
 foreach(dir ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_LIBDIR}/mazewalk ${CMAKE_INSTALL_LIBEXECDIR}
             ${CMAKE_INSTALL_DATADIR}/mazewalk/data ${CMAKE_INSTALL_MANDIR}/man1
             ${CMAKE_INSTALL_MANDIR}/man6 ${CMAKE_INSTALL_DATADIR}/applications
-            ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps ${CMAKE_INSTALL_DOCDIR}
+            ${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps
+            ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps
+            ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps
+            ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
+            ${CMAKE_INSTALL_DATADIR}/metainfo ${CMAKE_INSTALL_DOCDIR}
             ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
   while(NOT dir STREQUAL "" AND NOT dir STREQUAL ".")
     list(APPEND mazewalk_install_folders ${dir})

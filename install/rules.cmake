@@ -5,7 +5,9 @@
 #   bin/patterngen, bin/copybench
 #   share/mazewalk/data/             the default data set
 #   share/man/man6/mazewalk.6, share/man/man1/patterngen.1, copybench.1
-#   share/applications/mazewalk.desktop and its icon in share/icons/
+#   share/applications/mazewalk.desktop, its icons in share/icons/hicolor/
+#     (48, 64, 128 and 256 pixels, installed by the rules in tools/)
+#   share/metainfo/org.mazewalk.mazewalk.metainfo.xml, what software centres show
 #   share/bash-completion/completions/mazewalk   (install/mazewalk.bash)
 #   share/doc/mazewalk/              README.md and LICENSE
 #   share/mazewalk/install_manifest.txt
@@ -34,7 +36,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/man/patterngen.1 ${CMAKE_SOURCE_DIR}/man/copyb
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/mazewalk.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_BINARY_DIR}/desktop/mazewalk.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/org.mazewalk.mazewalk.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # bash-completion loads a command's completion from here when it is first
 # completed.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/mazewalk.bash

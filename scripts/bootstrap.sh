@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# bootstrap.sh [run|test|web|test-web]: installs the Debian packages that
-# are missing:
+# bootstrap.sh [run|test|deb|web|test-web]: installs the Debian packages
+# that are missing:
 #   run       what building and running the programs need (make, make run,
 #             make install)
-#   test      that, and the test and CI tools (make test, make bench); the
-#             default
+#   test      that, the test and CI tools and the package tools (make test,
+#             make bench); the default
+#   deb       what building the programs needs, and Debian's package tools
+#             (make deb)
 #   web       what building the web page needs (make web)
 #   test-web  that, and Chromium and Node.js for its tests (make test-web)
 # with apt-get when run as root or with password-less sudo; otherwise prints
@@ -27,6 +29,10 @@ test_packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool openbox imagemagick python3-pil strace groff-base tmux
 )
+# The Debian package: debhelper and dpkg's build tools, fakeroot, and the
+# checkers of the package, its desktop entry and its AppStream metadata.  The
+# tests build the package too (tests/deb_test.cpp), so `test` has them.
+deb_packages=(debhelper dpkg-dev fakeroot lintian desktop-file-utils appstream)
 # The web page: Emscripten, and apt's tools that fetch and unpack Debian's
 # giflib source for it (scripts/web_giflib.sh) and the keyrings that check
 # it (the archive's, and its uploaders' for the .dsc); its tests drive
@@ -36,10 +42,11 @@ test_web_packages=(chromium nodejs)
 
 case $mode in
   run) packages=("${run_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}" "${deb_packages[@]}") ;;
+  deb) packages=("${run_packages[@]}" "${deb_packages[@]}") ;;
   web) packages=("${run_packages[@]}" "${web_packages[@]}") ;;
   test-web) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_web_packages[@]}") ;;
-  *) echo "usage: scripts/bootstrap.sh [run|test|web|test-web]" >&2; exit 2 ;;
+  *) echo "usage: scripts/bootstrap.sh [run|test|deb|web|test-web]" >&2; exit 2 ;;
 esac
 
 missing=()

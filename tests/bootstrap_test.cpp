@@ -1,6 +1,7 @@
 // scripts/bootstrap.sh in its two parts, for a user who cannot install:
 // `run` names only the missing packages that building and running need,
-// `test` those and the missing test tools, each in the one apt-get line to
+// `test` those and the missing test and package tools, `deb` the first and
+// the package tools, each in the one apt-get line to
 // run; nothing missing, nothing said.  dpkg-query, id and sudo are stand-ins
 // in a folder put first on PATH, so that nothing is ever installed.
 
@@ -25,10 +26,11 @@ TEST(Bootstrap, EachPartNamesOnlyItsOwnMissingPackages) {
     ScratchDir dir;
     ASSERT_TRUE(dir.ok());
     ::mkdir(dir.File("bin").c_str(), 0755);
-    // Installed: everything but libsdl2-dev (run) and xdotool (test).
+    // Installed: everything but libsdl2-dev (run), xdotool (test) and
+    // lintian (deb).
     Tool(dir, "dpkg-query",
          "for p; do :; done\n"
-         "case $p in libsdl2-dev|xdotool) exit 1 ;; esac\n"
+         "case $p in libsdl2-dev|xdotool|lintian) exit 1 ;; esac\n"
          "printf 'install ok installed'\n");
     Tool(dir, "id", "echo 1000\n");
     Tool(dir, "sudo", "exit 1\n");
@@ -39,8 +41,9 @@ TEST(Bootstrap, EachPartNamesOnlyItsOwnMissingPackages) {
     };
     const Case cases[] = {
         {"run", 1, "  sudo apt-get install libsdl2-dev\n"},
-        {"test", 1, "  sudo apt-get install libsdl2-dev xdotool\n"},
-        {"", 1, "  sudo apt-get install libsdl2-dev xdotool\n"},
+        {"test", 1, "  sudo apt-get install libsdl2-dev xdotool lintian\n"},
+        {"deb", 1, "  sudo apt-get install libsdl2-dev lintian\n"},
+        {"", 1, "  sudo apt-get install libsdl2-dev xdotool lintian\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -90,6 +90,8 @@ TEST(Conventions, OtherArgumentListsAreThePrograms) {
         {{"--icon"}, "mkdata: --icon needs a value\n"},
         {{"--out", dir.path(), "extra"}, "mkdata: unknown argument \"extra\"\n"},
         {{"--icon", dir.File("a.png"), "--check", "x"}, "do not go together"},
+        {{"--icon", dir.File("a.png"), "--size", "100"}, "mkdata: bad icon size \"100\" (48, 64, 128 or 256)\n"},
+        {{"--size", "48"}, "mkdata: --size goes with --icon\n"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv = {MKDATA_PATH};

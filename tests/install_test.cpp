@@ -85,7 +85,11 @@ TEST_F(Install, InstalledMazewalkWalksTheDefaultMazeFromAnyFolderAndUninstallEmp
                              "share/mazewalk/data/tables.dat", "share/mazewalk/data/world.map",
                              "share/man/man6/mazewalk.6", "share/man/man1/patterngen.1",
                              "share/man/man1/copybench.1", "share/applications/mazewalk.desktop",
+                             "share/icons/hicolor/48x48/apps/mazewalk.png",
+                             "share/icons/hicolor/64x64/apps/mazewalk.png",
                              "share/icons/hicolor/128x128/apps/mazewalk.png",
+                             "share/icons/hicolor/256x256/apps/mazewalk.png",
+                             "share/metainfo/org.mazewalk.mazewalk.metainfo.xml",
                              "share/bash-completion/completions/mazewalk",
                              "share/doc/mazewalk/README.md", "share/doc/mazewalk/LICENSE"})
         EXPECT_EQ(installed.count(path), 1u) << path;

@@ -40,13 +40,27 @@ add_custom_command(
 add_custom_target(data_set ALL DEPENDS ${dataset_files})
 install(FILES ${dataset_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/mazewalk/data)
 
-# The desktop icon that the install puts beside the desktop entry.
+# The desktop icon that the install puts beside the desktop entry, at each
+# size of the icon theme's folders: desktop/mazewalk.png (128 pixels, the
+# one a plain install has always had) and desktop/mazewalk-N.png for the
+# others, each installed into the hicolor theme's folder of its size.
 set(MAZEWALK_ICON ${CMAKE_BINARY_DIR}/desktop/mazewalk.png)
-add_custom_command(
-  OUTPUT ${MAZEWALK_ICON}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/desktop
-  COMMAND mkdata --icon ${MAZEWALK_ICON}
-  DEPENDS mkdata
-  COMMENT "Drawing the desktop icon"
-  VERBATIM)
-add_custom_target(desktop_icon ALL DEPENDS ${MAZEWALK_ICON})
+set(icon_files "")
+foreach(size 48 64 128 256)
+  if(size EQUAL 128)
+    set(file ${MAZEWALK_ICON})
+  else()
+    set(file ${CMAKE_BINARY_DIR}/desktop/mazewalk-${size}.png)
+  endif()
+  add_custom_command(
+    OUTPUT ${file}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/desktop
+    COMMAND mkdata --icon ${file} --size ${size}
+    DEPENDS mkdata
+    COMMENT "Drawing the desktop icon, ${size} pixels"
+    VERBATIM)
+  install(FILES ${file} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME mazewalk.png)
+  list(APPEND icon_files ${file})
+endforeach()
+add_custom_target(desktop_icon ALL DEPENDS ${icon_files})

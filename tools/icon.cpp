@@ -37,13 +37,21 @@ double Fraction(double v) { return v - static_cast<double>(static_cast<int>(v));
 
 } // namespace
 
-Picture DrawIcon() {
+bool IconSideKnown(int side) {
+    for (const int known : kIconSides)
+        if (side == known) return true;
+    return false;
+}
+
+Picture DrawIcon(int side) {
     const Picture brick = DrawWall(kWallBrick);
     const Picture door = DrawWall(kWallDoor);
-    Picture icon(kIconSide, kIconSide, kBlack);
-    const double half = kIconSide / 2.0;
-    for (int y = 2; y < kIconSide - 2; ++y) {
-        for (int x = 2; x < kIconSide - 2; ++x) {
+    Picture icon(side, side, kBlack);
+    const double half = side / 2.0;
+    // A black frame of 2 pixels in 128, at least one.
+    const int frame = side >= 64 ? side / 64 : 1;
+    for (int y = frame; y < side - frame; ++y) {
+        for (int x = frame; x < side - frame; ++x) {
             // The ray through the pixel's centre: (u, v, 1), v down.
             const double u = (x + 0.5 - half) / half;
             const double v = (y + 0.5 - half) / half;
@@ -70,8 +78,12 @@ Picture DrawIcon() {
     return icon;
 }
 
-bool WriteIconPng(const std::string& path, std::string* error) {
-    const Picture icon = DrawIcon();
+bool WriteIconPng(const std::string& path, int side, std::string* error) {
+    if (!IconSideKnown(side)) {
+        *error = "no icon of " + std::to_string(side) + " pixels (48, 64, 128 or 256)";
+        return false;
+    }
+    const Picture icon = DrawIcon(side);
     const Palette palette = BuildPalette();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
@@ -84,7 +96,7 @@ bool WriteIconPng(const std::string& path, std::string* error) {
     if (ok && setjmp(png_jmpbuf(png)) != 0) ok = false;
     if (ok) {
         png_init_io(png, file);
-        png_set_IHDR(png, info, kIconSide, kIconSide, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+        png_set_IHDR(png, info, static_cast<png_uint_32>(side), static_cast<png_uint_32>(side), 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                      PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_color colours[256];
         for (int i = 0; i < 256; ++i) {
@@ -94,8 +106,8 @@ bool WriteIconPng(const std::string& path, std::string* error) {
         }
         png_set_PLTE(png, info, colours, 256);
         png_write_info(png, info);
-        for (int y = 0; y < kIconSide; ++y)
-            png_write_row(png, &icon.pixels[static_cast<size_t>(y) * kIconSide]);
+        for (int y = 0; y < side; ++y)
+            png_write_row(png, &icon.pixels[static_cast<size_t>(y) * static_cast<size_t>(side)]);
         png_write_end(png, nullptr);
     }
     png_destroy_write_struct(png == nullptr ? nullptr : &png, info == nullptr ? nullptr : &info);

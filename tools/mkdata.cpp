@@ -5,7 +5,8 @@
 //   mkdata --out DIR [--seed N]   write the set into DIR, made when missing
 //                                 (N: the maze's seed, 0..4294967295)
 //   mkdata --check FILE           check a world.map; status 0 when sound
-//   mkdata --icon FILE            write the desktop icon, a 128x128 PNG
+//   mkdata --icon FILE [--size N] write the desktop icon, an NxN PNG (N: 48,
+//                                 64, 128 or 256; 128 when not given)
 //   mkdata --help | --version
 //
 // Status 0 on success, 1 when a file cannot be written or a map breaks a
@@ -29,7 +30,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: mkdata --out DIR [--seed N]\n"
     "       mkdata --check FILE\n"
-    "       mkdata --icon FILE\n"
+    "       mkdata --icon FILE [--size 48|64|128|256]\n"
     "       mkdata --help | --version\n";
 
 int Usage(const std::string& why) {
@@ -83,14 +84,16 @@ int Check(const std::string& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    enum { kOut = 'o', kSeed = 's', kCheck = 'c', kIcon = 'i', kHelp = 'h', kVersion = 'v' };
+    enum { kOut = 'o', kSeed = 's', kCheck = 'c', kIcon = 'i', kSize = 'z', kHelp = 'h',
+           kVersion = 'v' };
     static const option kOptions[] = {
         {"out", required_argument, nullptr, kOut},     {"seed", required_argument, nullptr, kSeed},
         {"check", required_argument, nullptr, kCheck}, {"icon", required_argument, nullptr, kIcon},
-        {"help", no_argument, nullptr, kHelp},         {"version", no_argument, nullptr, kVersion},
+        {"size", required_argument, nullptr, kSize},   {"help", no_argument, nullptr, kHelp},
+        {"version", no_argument, nullptr, kVersion},
         {nullptr, 0, nullptr, 0},
     };
-    std::string out, check, icon;
+    std::string out, check, icon, size;
     uint32_t seed = dataset::kDefaultSeed;
     opterr = 0;   // the messages below name the argument as this tool does
     for (;;) {
@@ -101,6 +104,7 @@ int main(int argc, char** argv) {
         case kOut: out = optarg; break;
         case kCheck: check = optarg; break;
         case kIcon: icon = optarg; break;
+        case kSize: size = optarg; break;
         case kSeed:
             if (!ParseSeed(optarg, &seed))
                 return Usage("bad seed \"" + std::string(optarg) + "\" (a whole number 0..4294967295)");
@@ -119,10 +123,19 @@ int main(int argc, char** argv) {
     if (optind < argc) return Usage("unknown argument \"" + std::string(argv[optind]) + "\"");
     if ((!check.empty()) + (!out.empty()) + (!icon.empty()) > 1)
         return Usage("--out, --check and --icon do not go together");
+    if (!size.empty() && icon.empty()) return Usage("--size goes with --icon");
     if (!check.empty()) return Check(check);
     if (!icon.empty()) {
+        int side = dataset::kIconSide;
+        if (!size.empty()) {
+            side = size.size() <= 3 && size.find_first_not_of("0123456789") == std::string::npos
+                       ? std::stoi(size)
+                       : 0;
+            if (!dataset::IconSideKnown(side))
+                return Usage("bad icon size \"" + size + "\" (48, 64, 128 or 256)");
+        }
         std::string error;
-        if (dataset::WriteIconPng(icon, &error)) return 0;
+        if (dataset::WriteIconPng(icon, side, &error)) return 0;
         std::fprintf(stderr, "mkdata: %s\n", error.c_str());
         return 1;
     }

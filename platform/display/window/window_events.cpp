@@ -1,7 +1,8 @@
 // The window's events: the host's key presses and releases turned into PC
 // keyboard bytes (window_scancodes.h), the window's own keys (Alt+Enter,
-// F12, Shift+F12) kept from the program, and the last picture held until
-// the user presses a key or closes the window.
+// F12, Shift+F12) kept from the program, the gamepads' events handed to
+// them (window_gamepad.h), and the last picture held until the user presses
+// a key or a gamepad's button, or closes the window.
 
 #include <cstdio>
 #include <cstring>
@@ -33,6 +34,7 @@ void SdlWindow::TakeEvents(const ScreenView& screen, std::vector<uint8_t>* keys,
             TakeKey(event.key, screen, keys);
             break;
         default:
+            if (pads_ != nullptr) pads_->Take(event, keys);
             break;
         }
     }
@@ -135,6 +137,15 @@ void SdlWindow::Hold(const ScreenView& screen) {
             }
             break;
         }
+        case SDL_CONTROLLERDEVICEADDED:
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            std::vector<uint8_t> ignored;
+            if (pads_ != nullptr) pads_->Take(event, &ignored);
+            break;
+        }
+        case SDL_CONTROLLERBUTTONDOWN:
+            if (pads_ != nullptr) return;
+            break;
         default:
             break;
         }

@@ -20,6 +20,9 @@
 // changed since it was last sent (or the window was resized or uncovered):
 // window_surface.h.
 //
+// A gamepad sends the arrow keys, keypad plus and minus and Esc
+// (window_gamepad.h).
+//
 // The window takes two keys for itself: Alt+Enter toggles full screen (on an
 // X server without a window manager, where nobody would act on a request
 // for full screen, by moving and sizing the window over the whole display
@@ -76,6 +79,7 @@ bool EnvSet(const char* name) {
 } // namespace
 
 SdlWindow::~SdlWindow() {
+    pads_.reset();
     if (enlarged_ != nullptr) SDL_DestroyTexture(enlarged_);
     if (source_ != nullptr) SDL_DestroyTexture(source_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -118,6 +122,8 @@ bool SdlWindow::Open(std::string* error) {
         std::this_thread::sleep_for(std::chrono::milliseconds(25 << attempt));
     }
     videoStarted_ = true;
+    pads_ = std::make_unique<Gamepads>();
+    if (!pads_->Start()) pads_.reset();
 
     // A comfortable size: a whole multiple of 320x240, at least 960x720
     // where the screen has room for it, up to about nine tenths of it.
@@ -195,6 +201,7 @@ void SdlWindow::Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool
         presentedMode_ = screen.mode;
     }
     pacer_.Wait();
+    if (pads_ != nullptr) pads_->Step();
     TakeEvents(screen, keys, closing);
 }
 

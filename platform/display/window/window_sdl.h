@@ -1,6 +1,7 @@
 // The window display's own parts (window_sdl.cpp: opening and drawing;
 // window_events.cpp: the host's events and the window's own keys;
-// window_placement.cpp: full screen).  Only this folder includes it.
+// window_placement.cpp: full screen; window_gamepad.h: gamepads).  Only
+// this folder includes it.
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -14,6 +15,7 @@
 
 #include "platform/display/backend.h"
 #include "platform/display/frame_pacer.h"
+#include "platform/display/window/window_gamepad.h"
 #include "platform/display/window/window_surface.h"
 
 namespace pc {
@@ -64,6 +66,9 @@ private:
     std::unique_ptr<WindowSurface> surface_;
 
     std::bitset<SDL_NUM_SCANCODES> taken_;   // presses the window kept for itself
+
+    // Gamepads, when SDL's game controller subsystem started.
+    std::unique_ptr<Gamepads> pads_;
 
     // Full screen made by hand: the window's place before it.
     bool fullByHand_ = false;

@@ -89,8 +89,8 @@ web:
 	@scripts/build.sh $(BUILD) $(JOBS) data_set data_tables
 	@scripts/web_giflib.sh $(WEB_BUILD)/giflib
 	@$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) $(WEB_GENERATOR) -DCMAKE_BUILD_TYPE=Release \
-	  -DMAZEWALK_TESTS=OFF -DMAZEWALK_BENCH=OFF -DMAZEWALK_WEB_DATA=$(abspath $(BUILD))/data \
-	  -DMAZEWALK_WEB_GIFLIB=$(abspath $(WEB_BUILD))/giflib/src \
+	  -DMAZEWALK_TESTS=OFF -DMAZEWALK_BENCH=OFF -DMAZEWALK_WEB_DATA="$(abspath $(BUILD))/data" \
+	  -DMAZEWALK_WEB_GIFLIB="$(abspath $(WEB_BUILD))/giflib/src" \
 	  -DMAZEWALK_WEB_SOURCE_URL="$(WEB_SOURCE_URL)" > $(WEB_BUILD)/configure.log 2>&1 || \
 	  { cat $(WEB_BUILD)/configure.log >&2; exit 1; }
 	@$(EM_ENV) scripts/build.sh $(WEB_BUILD) $(JOBS)
@@ -100,7 +100,7 @@ web:
 test-web: build web
 	@scripts/bootstrap.sh test-web
 	@cd tests/web && npm ci --no-audit --no-fund --silent
-	@cd tests/web && MAZEWALK_NATIVE=$(abspath $(BUILD)) MAZEWALK_WEB=$(abspath $(WEB_BUILD)) \
+	@cd tests/web && MAZEWALK_NATIVE="$(abspath $(BUILD))" MAZEWALK_WEB="$(abspath $(WEB_BUILD))" \
 	  node --test --test-concurrency=1 *_test.mjs
 
 # The page benchmark (tests/web/measure.mjs): its first frame against a
@@ -108,7 +108,7 @@ test-web: build web
 bench-web: build web
 	@scripts/bootstrap.sh test-web
 	@cd tests/web && npm ci --no-audit --no-fund --silent
-	@cd tests/web && MAZEWALK_NATIVE=$(abspath $(BUILD)) MAZEWALK_WEB=$(abspath $(WEB_BUILD)) node measure.mjs
+	@cd tests/web && MAZEWALK_NATIVE="$(abspath $(BUILD))" MAZEWALK_WEB="$(abspath $(WEB_BUILD))" node measure.mjs
 
 clean: clean-web
 clean-web:

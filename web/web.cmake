@@ -46,7 +46,7 @@ set(web_link_options
   -sMODULARIZE=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1 "-sEXPORTED_RUNTIME_METHODS=[FS,ENV]")
 target_link_options(mazewalk PRIVATE ${web_link_options} -sEXPORT_NAME=createMazewalk
-  "SHELL:--preload-file ${MAZEWALK_WEB_DATA}@/")
+  "SHELL:--preload-file \"${MAZEWALK_WEB_DATA}@/\"")
 target_link_options(patterngen PRIVATE ${web_link_options} -sEXPORT_NAME=createPatterngen)
 file(GLOB web_data_files CONFIGURE_DEPENDS ${MAZEWALK_WEB_DATA}/*)
 set_property(TARGET mazewalk APPEND PROPERTY LINK_DEPENDS ${web_data_files})

@@ -1,9 +1,11 @@
 // Gamepads through the browser's Gamepad API, mapped as the window maps
 // them: the d-pad and the left stick are the arrow keys, the left and right
 // shoulder buttons keypad minus and plus, Start is Esc.  A stick's arrow is
-// pressed when it leaves the dead zone (half way to the edge) and released
-// when it comes back into it; an arrow held by both the d-pad and the stick
-// is released when both let go.  Every connected pad counts, as one.
+// pressed when the stick goes past 12000/32767 of the way to the edge and
+// released when it comes back within 8000/32767, the window's two edges of
+// its dead zone, so that a stick resting near one does not chatter; an
+// arrow held by both the d-pad and the stick is released when both let go.
+// Every connected pad counts, as one.
 //
 // Buttons are read on pads of the browser's "standard" layout (the
 // numbering of buttons and axes that the Gamepad API defines); of another
@@ -14,7 +16,8 @@
 'use strict';
 
 window.mazewalkGamepads = (function () {
-  const kDeadZone = 0.5;
+  const kStickPress = 12000 / 32767;
+  const kStickRelease = 8000 / 32767;
   // Button numbers of the standard layout.
   const kButtons = [
     [12, 'ArrowUp'], [13, 'ArrowDown'], [14, 'ArrowLeft'], [15, 'ArrowRight'],
@@ -25,21 +28,27 @@ window.mazewalkGamepads = (function () {
     return button !== undefined && (typeof button === 'object' ? button.pressed : button > 0.5);
   }
 
-  // The key names that the pads hold now.
-  function heldBy(pads) {
+  // The key names that the pads hold now; `stick` holds the sticks' own
+  // arrows, from the last poll to this one.
+  function heldBy(pads, stick) {
     const held = new Set();
+    const before = new Set(stick);
+    stick.clear();
+    const lean = (v, negative, positive) => {
+      const limit = (code) => (before.has(code) ? kStickRelease : kStickPress);
+      if (v < -limit(negative)) stick.add(negative);
+      if (v > limit(positive)) stick.add(positive);
+    };
     for (const pad of pads) {
       if (!pad || pad.connected === false) continue;
       if (pad.mapping === 'standard') {
         for (const [index, code] of kButtons)
           if (pressed(pad.buttons[index])) held.add(code);
       }
-      const x = pad.axes[0] || 0, y = pad.axes[1] || 0;
-      if (x < -kDeadZone) held.add('ArrowLeft');
-      if (x > kDeadZone) held.add('ArrowRight');
-      if (y < -kDeadZone) held.add('ArrowUp');
-      if (y > kDeadZone) held.add('ArrowDown');
+      lean(pad.axes[0] || 0, 'ArrowLeft', 'ArrowRight');
+      lean(pad.axes[1] || 0, 'ArrowUp', 'ArrowDown');
     }
+    for (const code of stick) held.add(code);
     return held;
   }
 
@@ -48,10 +57,11 @@ window.mazewalkGamepads = (function () {
   function watch(press, release) {
     if (typeof navigator.getGamepads !== 'function') return;
     let held = new Set();
+    const stick = new Set();
     const poll = () => {
       let now;
       try {
-        now = heldBy(Array.from(navigator.getGamepads() || []));
+        now = heldBy(Array.from(navigator.getGamepads() || []), stick);
       } catch (e) {
         now = new Set();   // not allowed here (a frame's permissions policy)
       }

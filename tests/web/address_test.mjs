@@ -4,6 +4,7 @@
 // with ?stats=1; the link to the source only where the build names it.
 //
 //   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web node --test tests/web/address_test.mjs
+import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -12,7 +13,7 @@ import { after, before, describe, test } from 'node:test';
 import { launch, openPage, serve, waitEnd } from './support.mjs';
 
 const web = path.resolve(process.env.MAZEWALK_WEB || 'build-web');
-const repo = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..', '..');
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 // Line 4 goes back in time.
 const kBadScript = '0 E0 48\n# a comment\n3 E0 C8\n2 E0 4B\n';
 

@@ -44,7 +44,9 @@ const kSteps = [
   // The stick holds Up too: letting go of the d-pad releases nothing yet.
   [{}, [0, -0.9], 3, []],
   [{ 12: false }, null, 3, []],
-  [{}, [0, -0.3], 3, [['ArrowUp', 'up']]],           // back inside the dead zone
+  [{}, [0, -0.3], 3, []],                            // between the dead zone's edges: still held
+  [{}, [0, -0.2], 3, [['ArrowUp', 'up']]],           // back inside the dead zone
+  [{}, [-0.3, 0], 3, []],                            // not far enough out to press
   [{}, [-0.8, 0], 5, [['ArrowLeft', 'down']]],
   [{}, [0, 0], 3, [['ArrowLeft', 'up']]],
   [{ 15: true }, null, 4, [['ArrowRight', 'down']]],

@@ -2,6 +2,7 @@
 // keys give the same screen, the same report and the same files.
 //
 //   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web node --test tests/web/web_test.mjs
+import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -192,7 +193,7 @@ describe('mazewalk in the page', () => {
 // and the last frame's picture, 8-bit RGB.
 function lastGifFrame(file) {
   const dir = path.dirname(file);
-  const script = path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'gif_frames.py');
+  const script = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', 'gif_frames.py');
   const run = (...n) => {
     const r = spawnSync('/usr/bin/python3', [script, file, dir, ...n.map(String)], { encoding: 'utf8' });
     assert.equal(r.status, 0, r.stderr);

@@ -35,7 +35,7 @@ if(MAZEWALK_HAS_WINDOW)
       # unloaded, which no suppression can name: sanitizer builds show their
       # windows through SDL's software renderer instead.
       set_tests_properties(window_x11 PROPERTIES ENVIRONMENT
-        "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/window_lsan.supp:print_suppressions=0;SDL_RENDER_DRIVER=software;SDL_FRAMEBUFFER_ACCELERATION=0")
+        "LSAN_OPTIONS=suppressions='${CMAKE_CURRENT_SOURCE_DIR}/window_lsan.supp':print_suppressions=0;SDL_RENDER_DRIVER=software;SDL_FRAMEBUFFER_ACCELERATION=0")
     endif()
     # Alt+Enter once more, under a window manager on a server of its own;
     # the manager is gone before the server is, so that it cannot outlive
@@ -49,7 +49,7 @@ if(MAZEWALK_HAS_WINDOW)
       set(wm_environment "WINDOW_TEST_WM=1")
       if(MAZEWALK_SANITIZE)
         list(APPEND wm_environment
-          "LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_SOURCE_DIR}/window_lsan.supp:print_suppressions=0"
+          "LSAN_OPTIONS=suppressions='${CMAKE_CURRENT_SOURCE_DIR}/window_lsan.supp':print_suppressions=0"
           "SDL_RENDER_DRIVER=software" "SDL_FRAMEBUFFER_ACCELERATION=0")
       endif()
       set_tests_properties(window_x11_wm PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE

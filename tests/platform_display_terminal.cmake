@@ -32,6 +32,8 @@ endif()
 
 # mazewalk's passes on a terminal without releases.
 if(MAZEWALK_HAS_TERMINAL)
-  mazewalk_test(terminal_keys_run_test SOURCES terminal_keys_run_test.cpp)
+  # Alone: under the load of other tests the pty's bytes come late against
+  # the frames they are counted in.
+  mazewalk_test(terminal_keys_run_test SERIAL SOURCES terminal_keys_run_test.cpp)
   mazewalk_needs(terminal_keys_run_test mazewalk data_set data_tables)
 endif()

@@ -16,7 +16,9 @@ endif()
 
 # The display's output read slowly from a pseudo-terminal.
 if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
-  mazewalk_test(terminal_stream_test SOURCES terminal_stream_test.cpp
+  # Alone: what the slow reader last sees depends on the frames made in
+  # time, which another test's load slows.
+  mazewalk_test(terminal_stream_test SERIAL SOURCES terminal_stream_test.cpp
                 LIBS platform_terminal terminal_capture ${CMAKE_DL_LIBS})
   target_compile_definitions(terminal_stream_test PRIVATE
     TERMINAL_MODULE="$<TARGET_FILE:mazewalk_terminal>")

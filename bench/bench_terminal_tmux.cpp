@@ -22,7 +22,6 @@
 // that rate (vs_floor: the ratio), frame_ms the frame time at 35 a second.
 
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>

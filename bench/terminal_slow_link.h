@@ -6,6 +6,8 @@
 // of each frame (the end of its synchronized update) was read.
 #pragma once
 
+#include "tests/terminal_module.h"
+
 namespace {
 
 constexpr double kLinkBytesPerSecond = 500'000;
@@ -20,17 +22,7 @@ int64_t NowNs() {
 }
 
 void ShowWalk(int pipeOut, int frames) {
-    void* module = ::dlopen(TERMINAL_MODULE, RTLD_NOW);
-    if (module == nullptr) ::_exit(111);
-    using Open = pc::Backend* (*)(const pc::BackendOptions&, std::string*);
-    auto open = reinterpret_cast<Open>(::dlsym(module, "MazewalkOpenTerminal"));
-    pc::BackendOptions options;
-    options.fps = 35;
-    options.name = "slow";
-    options.terminalPicture = "symbols";
-    std::string error;
-    pc::Backend* display = open != nullptr ? open(options, &error) : nullptr;
-    if (display == nullptr) ::_exit(112);
+    pc::Backend* display = pty_run::OpenTerminalModule(TERMINAL_MODULE, "slow");
     const Walk& walk = TheWalk(kWalkFrames);
     uint8_t palette[256][3];
     std::memcpy(palette, walk.palette, sizeof palette);

@@ -55,14 +55,14 @@ bool LoadScript(Machine& m, std::string* error) {
     return true;
 }
 
-// The screenshot's folder must take a new file: checked now, with a file
-// made and removed there, so that a run does not go to its end for nothing.
-bool CheckScreenshotPath(const std::string& path, std::string* error) {
+// An output's folder must take a new file: checked now, with a file made
+// and removed there, so that a run does not go to its end for nothing.
+bool ProbeOutput(const char* variable, const std::string& path, std::string* error) {
     if (path.empty()) return true;
     OutputFile probe;
     std::string why;
     if (!probe.Open(path, &why)) {
-        *error = Shown("MAZEWALK_SCREENSHOT", path) + why;
+        *error = Shown(variable, path) + why;
         return false;
     }
     probe.Abandon();
@@ -94,17 +94,9 @@ bool CheckOutputsDistinct(const Settings& settings, std::string* error) {
 // output is opened: a refused setting leaves nothing behind.
 bool CheckSettings(Machine& m, std::string* error) {
     const Settings& s = m.settings;
-    if (!CheckScreenshotPath(s.screenshotPath, error)) return false;
-    if (!s.recordPath.empty()) {
-        OutputFile probe;
-        std::string why;
-        if (!probe.Open(s.recordPath, &why)) {
-            *error = Shown("MAZEWALK_RECORD", s.recordPath) + why;
-            return false;
-        }
-        probe.Abandon();
-    }
-    return m.movies.Check(s.moviePath, error) && CheckOutputsDistinct(s, error);
+    return ProbeOutput("MAZEWALK_SCREENSHOT", s.screenshotPath, error) &&
+           ProbeOutput("MAZEWALK_RECORD", s.recordPath, error) && m.movies.Check(s.moviePath, error) &&
+           CheckOutputsDistinct(s, error);
 }
 
 bool StartRecording(Machine& m, std::string* error) {

@@ -10,7 +10,6 @@
 // a locale that is not UTF-8 (the cells in ASCII, not a byte beyond).
 
 #include <chafa.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +21,7 @@
 
 #include "platform/display/backend.h"
 #include "platform/display/terminal/terminal_cells.h"
+#include "tests/terminal_module.h"
 #include "tests/terminal_pty.h"
 #include "tools/terminal_capture.h"
 
@@ -74,17 +74,7 @@ std::string Picture(const capture::Screen& s, const pc::CellPlace& place) {
 }
 
 void ShowScreensOnTheTerminal() {
-    void* module = ::dlopen(TERMINAL_MODULE, RTLD_NOW);
-    if (module == nullptr) ::_exit(111);
-    using Open = pc::Backend* (*)(const pc::BackendOptions&, std::string*);
-    auto open = reinterpret_cast<Open>(::dlsym(module, "MazewalkOpenTerminal"));
-    pc::BackendOptions options;
-    options.fps = 35;
-    options.name = "stream";
-    options.terminalPicture = "symbols";
-    std::string error;
-    pc::Backend* display = open != nullptr ? open(options, &error) : nullptr;
-    if (display == nullptr) ::_exit(112);
+    pc::Backend* display = pty_run::OpenTerminalModule(TERMINAL_MODULE, "stream");
     const Screens& s = TheScreens();
     pc::ScreenView view{};
     for (int k = 0; k < kFrames; ++k) {

@@ -12,6 +12,7 @@ add_library(dataset_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/art_faces.cpp
   ${CMAKE_CURRENT_LIST_DIR}/art_backdrop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/maze.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/map_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/datafiles.cpp)
 target_link_libraries(dataset_core PUBLIC pcxformat)
 

@@ -14,20 +14,10 @@
 #include <vector>
 
 #include "platform/run/printable.h"
+#include "platform/run/program_folder.h"
 
 namespace pc {
 namespace {
-
-// The folder of the running program, from /proc/self/exe; empty when it
-// cannot be read.
-std::string ProgramFolder() {
-    std::vector<char> path(4096);
-    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (n <= 0) return "";
-    std::string folder(path.data(), static_cast<size_t>(n));
-    const size_t slash = folder.rfind('/');
-    return slash == std::string::npos ? std::string() : folder.substr(0, slash);
-}
 
 bool ReadAt(int fd, void* into, size_t count, uint64_t at) {
     return ::pread(fd, into, count, static_cast<off_t>(at)) == static_cast<ssize_t>(count);

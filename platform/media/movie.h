@@ -87,7 +87,8 @@ public:
     // Before any output is opened: false with one line naming the variable
     // when `path` ("" for none) cannot be a clip, or no clip can be made.
     bool Check(const std::string& path, std::string* error) const;
-    // Power-on: a clip is asked for at `path` ("" for none), checked again.
+    // Power-on, once Check has passed: a clip is asked for at `path` ("" for
+    // none).  Nothing is made until its first frame.
     bool Start(const std::string& path, const std::string& programName, std::string* error);
     // Once the display is known: how its boundaries are timed.
     void SetPace(const MoviePace& pace);

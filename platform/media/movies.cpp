@@ -141,12 +141,11 @@ bool Movies::Check(const std::string& path, std::string* error) const {
     return true;
 }
 
-bool Movies::Start(const std::string& path, const std::string& programName, std::string* error) {
+bool Movies::Start(const std::string& path, const std::string& programName, std::string* /*error*/) {
     State& s = *state_;
     s.programName = programName;
     s.started = true;
     if (path.empty()) return true;
-    if (!Check(path, error)) return false;
     s.askedLabel = "MAZEWALK_MOVIE=" + Printable(path);
     s.asked = std::make_unique<GifClip>(path, s.askedLabel);
     return true;

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "platform/run/printable.h"
+#include "platform/run/program_folder.h"
 
 #ifndef MAZEWALK_INSTALLED_DATA
 #error "the build defines MAZEWALK_INSTALLED_DATA, the data set's folder relative to the installed viewer's"
@@ -27,16 +28,6 @@ bool Holds(const std::string& folder, const char* name) {
     struct stat st;
     const std::string path = folder.empty() ? std::string(name) : folder + "/" + name;
     return ::lstat(path.c_str(), &st) == 0;
-}
-
-// The folder of the running program, from /proc/self/exe; "" when unknown.
-std::string ProgramFolder() {
-    std::vector<char> path(4096);
-    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (n <= 0) return "";
-    const std::string file(path.data(), static_cast<size_t>(n));
-    const size_t slash = file.rfind('/');
-    return slash == std::string::npos ? std::string() : file.substr(0, slash);
 }
 
 // The current folder's name; "" with *why set when it has none.

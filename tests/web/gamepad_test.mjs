@@ -6,20 +6,10 @@
 //
 //   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web node --test tests/web/gamepad_test.mjs
 import assert from 'node:assert/strict';
-import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { launch, openPage, pageFile, scriptBytes, serve, waitEnd, waitMore } from './support.mjs';
+import { test } from 'node:test';
+import { openPage, pageFile, scriptBytes, servedPage, waitEnd, waitMore } from './support.mjs';
 
-const web = path.resolve(process.env.MAZEWALK_WEB || 'build-web');
-let server, browser;
-before(async () => {
-  server = await serve(web);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const site = servedPage();
 
 // window.testPad.set({button: pressed}, [x, y]) changes the pad.
 function installPad(mapping) {
@@ -68,7 +58,7 @@ async function recorded(page) {
 }
 
 test('a gamepad walks, turns, scales and ends as the same keys do', async () => {
-  const pad = await openPage(browser, server.url, '?fps=35', {});
+  const pad = await openPage(site.browser, site.server.url, '?fps=35', {});
   await pad.context.addInitScript(installPad, 'standard');
   await pad.page.reload();
   await pad.page.waitForFunction(() => window.webRun && webRun.state === 'running', null, { timeout: 30000 });
@@ -78,7 +68,7 @@ test('a gamepad walks, turns, scales and ends as the same keys do', async () => 
   }
   const fromPad = await recorded(pad.page);
 
-  const keys = await openPage(browser, server.url, '?fps=35', {});
+  const keys = await openPage(site.browser, site.server.url, '?fps=35', {});
   await keys.page.focus('#screen');
   for (const [, , frames, presses] of kSteps) {
     for (const [key, way] of presses) await (way === 'down' ? keys.page.keyboard.down(key) : keys.page.keyboard.up(key));
@@ -94,7 +84,7 @@ test('a gamepad walks, turns, scales and ends as the same keys do', async () => 
 });
 
 test('a pad of another layout: its stick walks, its buttons (numbered otherwise) are left alone', async () => {
-  const { page, context, errors } = await openPage(browser, server.url, '?fps=35', {});
+  const { page, context, errors } = await openPage(site.browser, site.server.url, '?fps=35', {});
   await context.addInitScript(installPad, '');
   await page.reload();
   await page.waitForFunction(() => window.webRun && webRun.state === 'running', null, { timeout: 30000 });

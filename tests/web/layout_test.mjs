@@ -7,20 +7,10 @@
 //
 //   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web node --test tests/web/layout_test.mjs
 import assert from 'node:assert/strict';
-import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { launch, openPage, pageFile, scriptBytes, serve, waitEnd, waitMore } from './support.mjs';
+import { describe, test } from 'node:test';
+import { openPage, pageFile, scriptBytes, servedPage, waitEnd, waitMore } from './support.mjs';
 
-const web = path.resolve(process.env.MAZEWALK_WEB || 'build-web');
-let server, browser;
-before(async () => {
-  server = await serve(web);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const site = servedPage();
 
 const kScreens = [
   { name: 'a small phone upright', width: 320, height: 568, scale: 2, touch: true, picture: 'width' },
@@ -62,7 +52,7 @@ function noSidewaysScroll(m, when) {
 describe('layout', () => {
   for (const screen of kScreens) {
     test(`${screen.name} (${screen.width}x${screen.height}): fits, keys inside and big enough, the picture`, async () => {
-      const { page, context, errors } = await openPage(browser, server.url, `?fps=35${screen.touch ? '' : '&touch=1'}`,
+      const { page, context, errors } = await openPage(site.browser, site.server.url, `?fps=35${screen.touch ? '' : '&touch=1'}`,
                                                        contextOptions(screen));
       await waitMore(page, 3);
       const m = await measure(page);
@@ -107,7 +97,7 @@ describe('layout', () => {
       assert.deepEqual(errors, []);
 
       // Refused, with a long message.
-      await page.goto(`${server.url}index.html?keys=${'no-such-script-'.repeat(8)}.keys`);
+      await page.goto(`${site.server.url}index.html?keys=${'no-such-script-'.repeat(8)}.keys`);
       await page.waitForFunction(() => window.webRun && webRun.state === 'failed', null, { timeout: 30000 });
       noSidewaysScroll(await measure(page), 'refused');
       await context.close();
@@ -117,19 +107,23 @@ describe('layout', () => {
 
 describe('full screen and the keyboard', () => {
   test('F and the button go full screen and back; the program never gets F', async () => {
-    const { page, context, errors } = await openPage(browser, server.url, '?fps=35');
+    const { page, context, errors } = await openPage(site.browser, site.server.url, '?fps=35');
     await waitMore(page, 3);
     const before = (await measure(page)).canvas;
     const full = () => page.evaluate(() => [document.fullscreenElement?.id ?? null,
                                             document.getElementById('full').getAttribute('aria-pressed')]);
     await page.focus('#screen');
+    // The button's state follows the browser's fullscreenchange event, which
+    // comes after the element is set: waited for too.
+    const settled = (on) => page.waitForFunction((want) => (document.fullscreenElement !== null) === want &&
+      document.getElementById('full').getAttribute('aria-pressed') === String(want), on);
     await page.keyboard.press('KeyF');
-    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await settled(true);
     assert.deepEqual(await full(), ['app', 'true']);
     await waitMore(page, 2);
     assert.ok((await measure(page)).canvas.height >= before.height, 'the picture shrank in full screen');
     await page.keyboard.press('KeyF');
-    await page.waitForFunction(() => document.fullscreenElement === null);
+    await settled(false);
     assert.deepEqual(await full(), [null, 'false']);
     await page.click('#full');
     await page.waitForFunction(() => document.fullscreenElement !== null);
@@ -147,7 +141,7 @@ describe('full screen and the keyboard', () => {
   });
 
   test('every control is reached with Tab and has a name', async () => {
-    const { page, context, errors } = await openPage(browser, server.url, '?fps=35&touch=1');
+    const { page, context, errors } = await openPage(site.browser, site.server.url, '?fps=35&touch=1');
     await waitMore(page, 2);
     await page.evaluate(() => document.activeElement.blur());
     const reached = [];

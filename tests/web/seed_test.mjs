@@ -8,28 +8,17 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { spawnSync } from 'node:child_process';
-import { after, before, describe, test } from 'node:test';
-import {
-  canvasPixels, countDifferences, countIndexDifferences, launch, readPng, runNative, scratch, serve,
-} from './support.mjs';
+import { describe, test } from 'node:test';
+import { canvasPixels, countDifferences, countIndexDifferences, readPng, runNative, scratch, servedPage } from './support.mjs';
 
 const native = path.resolve(process.env.MAZEWALK_NATIVE || 'build');
-const web = path.resolve(process.env.MAZEWALK_WEB || 'build-web');
 // Mode 13h five times over, every screen pixel a whole block of the canvas.
 const kViewport = { width: 1700, height: 1400 };
 // The script drives the clock (no real ticks), so the face too stays the
 // start's, in the page as natively: the whole screen compares.
 const kStill = '0 ticks 0';
 
-let server, browser;
-before(async () => {
-  server = await serve(web);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const site = servedPage();
 
 // The data set of `mkdata --seed seed` (the default set without one), and
 // the native start screen on it.
@@ -76,11 +65,11 @@ async function expectNativeWorld(page, seed) {
 }
 
 async function open(query) {
-  const context = await browser.newContext({ viewport: kViewport });
+  const context = await site.browser.newContext({ viewport: kViewport });
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
-  await page.goto(server.url + 'index.html' + query);
+  await page.goto(site.server.url + 'index.html' + query);
   return { page, context, errors };
 }
 

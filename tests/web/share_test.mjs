@@ -5,20 +5,10 @@
 //
 //   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web node --test tests/web/share_test.mjs
 import assert from 'node:assert/strict';
-import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { launch, openPage, pageFile, serve, waitEnd, waitMore } from './support.mjs';
+import { describe, test } from 'node:test';
+import { openPage, pageFile, servedPage, waitEnd, waitMore } from './support.mjs';
 
-const web = path.resolve(process.env.MAZEWALK_WEB || 'build-web');
-let server, browser;
-before(async () => {
-  server = await serve(web);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.close();
-});
+const site = servedPage();
 
 // The final screen: the saved PNG, and the canvas's pixels as a digest.
 async function finalScreen(page) {
@@ -50,7 +40,7 @@ describe('Share this walk', () => {
   ];
   for (const walk of walks) {
     test(`${walk.name}: its link opens the same maze and ends on the same screen and report`, async () => {
-      const { page, context, errors } = await openPage(browser, server.url, walk.query, {
+      const { page, context, errors } = await openPage(site.browser, site.server.url, walk.query, {
         permissions: ['clipboard-read', 'clipboard-write'],
       });
       await page.focus('#screen');
@@ -71,7 +61,7 @@ describe('Share this walk', () => {
       assert.match(address.searchParams.get('keys'), walk.form);
       assert.ok(link.length <= 8000, `${link.length} characters`);
 
-      const fresh = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+      const fresh = await site.browser.newContext({ viewport: { width: 1280, height: 900 } });
       const again = await fresh.newPage();
       const againErrors = [];
       again.on('pageerror', (e) => againErrors.push(e.message));
@@ -98,7 +88,7 @@ describe('Share this walk', () => {
   }
 
   test('the link\'s forms: inline up to 1000 characters, compressed past that, none past 8000', async () => {
-    const { page, context } = await openPage(browser, server.url, '?fps=35');
+    const { page, context } = await openPage(site.browser, site.server.url, '?fps=35');
     const r = await page.evaluate(async () => {
       const s = window.mazewalkShare;
       const short = '# a comment\n0 E0 48\n\n10 E0 C8 01 81\n';

@@ -6,14 +6,12 @@
 //
 //   MAZEWALK_WEB=build-web node --test tests/web/start_test.mjs
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launch } from './support.mjs';
+import { launch, sendFile } from './support.mjs';
 
 const web = path.resolve(process.env.MAZEWALK_WEB || 'build-web');
-const kTypes = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
 
 let browser;
 before(async () => { browser = await launch(); });
@@ -34,15 +32,7 @@ async function holdingServer(held, patience) {
     const name = new URL(request.url, 'http://127.0.0.1').pathname.slice(1) || 'index.html';
     asked.push({ name, releasedBefore: released });
     const file = path.join(web, path.basename(name));
-    const send = () => fs.readFile(file, (error, data) => {
-      if (error) {
-        response.writeHead(404);
-        response.end();
-        return;
-      }
-      response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
-      response.end(data);
-    });
+    const send = () => sendFile(response, file);
     if (!held.includes(name) || released) {
       send();
       return;

@@ -7,6 +7,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
+import { after, before } from 'node:test';
 import { chromium } from 'playwright-core';
 
 const kTypes = {
@@ -30,18 +31,23 @@ export async function serve(root, extra = {}) {
       response.end();
       return;
     }
-    fs.readFile(file, (error, data) => {
-      if (error) {
-        response.writeHead(404);
-        response.end();
-        return;
-      }
-      response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
-      response.end(data);
-    });
+    sendFile(response, file);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return { url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() };
+}
+
+// Answers with the file and its type, or 404.
+export function sendFile(response, file) {
+  fs.readFile(file, (error, data) => {
+    if (error) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream' });
+    response.end(data);
+  });
 }
 
 // Debian's chromium: MAZEWALK_CHROMIUM, else the first on PATH.
@@ -61,6 +67,21 @@ export function chromiumPath() {
 
 export async function launch() {
   return chromium.launch({ executablePath: chromiumPath(), args: ['--no-sandbox'] });
+}
+
+// The page's build (MAZEWALK_WEB, else build-web) served, and a browser, for
+// the tests of one file: started before them, closed after them.
+export function servedPage() {
+  const site = { server: null, browser: null };
+  before(async () => {
+    site.server = await serve(path.resolve(process.env.MAZEWALK_WEB || 'build-web'));
+    site.browser = await launch();
+  });
+  after(async () => {
+    await site.browser?.close();
+    site.server?.close();
+  });
+  return site;
 }
 
 export function scratch(name) {

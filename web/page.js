@@ -50,9 +50,15 @@
   // larger screen it takes the largest whole factor of the logical size
   // that fits, every pixel the same size (or fills the room when not even
   // one fits).
+  //
+  // The stage's size comes from its ResizeObserver, after a layout the
+  // browser does anyway: asking for it here would force one more, which on
+  // a first visit costs as much as the program's start.
+  let room = null;          // the stage's CSS size, once laid out
   function place() {
+    if (room === null) return;
     const dpr = window.devicePixelRatio || 1;
-    const box = stage.getBoundingClientRect();
+    const box = room;
     const ow = Math.max(1, Math.floor(box.width * dpr));
     const oh = Math.max(1, Math.floor(box.height * dpr));
     const lw = shownMode === 0x13 ? 320 : source.width || 640;
@@ -113,8 +119,11 @@
     ctx.drawImage(enlarged, 0, 0, w, h);
   }
 
-  new ResizeObserver(place).observe(stage);
-  window.addEventListener('resize', place);
+  new ResizeObserver((entries) => {
+    const { width, height } = entries[entries.length - 1].contentRect;
+    room = { width, height };
+    place();
+  }).observe(stage);
   // A change of devicePixelRatio (zoom, another screen) changes no size.
   (function watchDpr() {
     matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`)

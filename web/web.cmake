@@ -15,6 +15,17 @@ function(mazewalk_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MAZEWALK_BIN_DIR} SUFFIX .js)
 endfunction()
 
+# Block copies and fills as the engine's own instructions (memory.copy,
+# memory.fill), not a loop of loads and stores: a frame copies its view and
+# clears its ceiling and floor.  Every browser of the last few years has them.
+# And one whole-program build (link-time optimisation, classes hidden from
+# outside the module): the page display being the only display here, the
+# machine's virtual call to it becomes a direct one, which Asyncify's
+# analysis follows (see web/link_check.sh).
+add_compile_options(-mbulk-memory -flto -fvisibility=hidden
+  $<$<COMPILE_LANGUAGE:CXX>:-fwhole-program-vtables>)
+add_link_options(-mbulk-memory -flto -fwhole-program-vtables)
+
 # giflib for the clips (MAZEWALK_MOVIE): Debian's source package, fetched
 # and unpacked by scripts/web_giflib.sh (`make web` runs it), its encoder
 # built here as a small static library that stands for the native GIF::GIF.
@@ -39,15 +50,18 @@ foreach(dir platform pcxformat mazewalk patterngen)
 endforeach()
 
 # Both programs: a module that the page makes (and makes again for another
-# run), control given back to the browser at frame boundaries (Asyncify),
-# the at-exit work of the machine done when main returns.
+# run), control given back to the browser at frame boundaries (Asyncify,
+# only along direct calls: checked at the link by web/link_check.sh), the
+# at-exit work of the machine done when main returns.
 set(web_link_options
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=[web_yield]"
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 "-sASYNCIFY_IMPORTS=[web_yield]" -sASYNCIFY_IGNORE_INDIRECT=1
   -sMODULARIZE=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1 "-sEXPORTED_RUNTIME_METHODS=[FS,ENV]")
 target_link_options(mazewalk PRIVATE ${web_link_options} -sEXPORT_NAME=createMazewalk
   "SHELL:--preload-file \"${MAZEWALK_WEB_DATA}@/\"")
 target_link_options(patterngen PRIVATE ${web_link_options} -sEXPORT_NAME=createPatterngen)
+set_target_properties(mazewalk patterngen PROPERTIES
+  CXX_LINKER_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/link_check.sh)
 file(GLOB web_data_files CONFIGURE_DEPENDS ${MAZEWALK_WEB_DATA}/*)
 set_property(TARGET mazewalk APPEND PROPERTY LINK_DEPENDS ${web_data_files})
 

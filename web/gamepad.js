@@ -10,9 +10,9 @@
 // Buttons are read on pads of the browser's "standard" layout (the
 // numbering of buttons and axes that the Gamepad API defines); of another
 // pad only the first two axes, which are its left stick nearly everywhere.
-// The page asks the pads at each animation frame, and sends presses and
-// releases of the same key names as the keyboard's, so that the program
-// gets the same bytes.
+// The page asks the pads at each animation frame while one is connected,
+// and sends presses and releases of the same key names as the keyboard's,
+// so that the program gets the same bytes.
 'use strict';
 
 window.mazewalkGamepads = (function () {
@@ -53,24 +53,37 @@ window.mazewalkGamepads = (function () {
   }
 
   // Calls press(code) and release(code) as the pads' keys change, until
-  // the page goes away.
+  // the page goes away.  The pads are read once a frame while one is
+  // connected, and not at all otherwise (a browser shows a pad to the page
+  // from its first press, with a gamepadconnected event).
   function watch(press, release) {
     if (typeof navigator.getGamepads !== 'function') return;
     let held = new Set();
     const stick = new Set();
-    const poll = () => {
-      let now;
+    let polling = false;
+    const pads = () => {
       try {
-        now = heldBy(Array.from(navigator.getGamepads() || []), stick);
+        return Array.from(navigator.getGamepads() || []).filter((p) => p && p.connected !== false);
       } catch (e) {
-        now = new Set();   // not allowed here (a frame's permissions policy)
+        return [];   // not allowed here (a frame's permissions policy)
       }
+    };
+    const poll = () => {
+      const connected = pads();
+      const now = heldBy(connected, stick);
       for (const code of held) if (!now.has(code)) release(code);
       for (const code of now) if (!held.has(code)) press(code);
       held = now;
+      polling = connected.length > 0;
+      if (polling) requestAnimationFrame(poll);
+    };
+    const start = () => {
+      if (polling) return;
+      polling = true;
       requestAnimationFrame(poll);
     };
-    requestAnimationFrame(poll);
+    window.addEventListener('gamepadconnected', start);
+    if (pads().length > 0) start();
   }
 
   return { watch, heldBy };

@@ -11,8 +11,11 @@ import { openPage, pageFile, scriptBytes, servedPage, waitEnd, waitMore } from '
 
 const site = servedPage();
 
-// window.testPad.set({button: pressed}, [x, y]) changes the pad.
-function installPad(mapping) {
+// window.testPad.set({button: pressed}, [x, y]) changes the pad;
+// window.testPad.plug(connected) shows it to the page or takes it away, as
+// a browser does at a pad's first press and when it goes (with its event).
+// `plugged`: shown from the start.
+function installPad({ mapping, plugged = true }) {
   const button = (on) => ({ pressed: on, touched: on, value: on ? 1 : 0 });
   const pad = { id: 'test pad', index: 1, connected: true, mapping, timestamp: 0,
                 buttons: Array.from({ length: 17 }, () => button(false)), axes: [0, 0, 0, 0] };
@@ -22,8 +25,14 @@ function installPad(mapping) {
       if (axes) pad.axes = [...axes, 0, 0];
       pad.timestamp += 1;
     },
+    plug(connected) {
+      plugged = connected;
+      pad.connected = connected;
+      window.dispatchEvent(new Event(connected ? 'gamepadconnected' : 'gamepaddisconnected'));
+    },
   };
-  Object.defineProperty(Navigator.prototype, 'getGamepads', { value: () => [null, pad, null, null], configurable: true });
+  Object.defineProperty(Navigator.prototype, 'getGamepads',
+                        { value: () => [null, plugged ? pad : null, null, null], configurable: true });
 }
 
 // Standard layout: 4 left shoulder, 5 right shoulder, 9 Start, 12-15 the
@@ -59,7 +68,7 @@ async function recorded(page) {
 
 test('a gamepad walks, turns, scales and ends as the same keys do', async () => {
   const pad = await openPage(site.browser, site.server.url, '?fps=35', {});
-  await pad.context.addInitScript(installPad, 'standard');
+  await pad.context.addInitScript(installPad, { mapping: 'standard' });
   await pad.page.reload();
   await pad.page.waitForFunction(() => window.webRun && webRun.state === 'running', null, { timeout: 30000 });
   for (const [buttons, axes, frames] of kSteps) {
@@ -85,7 +94,7 @@ test('a gamepad walks, turns, scales and ends as the same keys do', async () => 
 
 test('a pad of another layout: its stick walks, its buttons (numbered otherwise) are left alone', async () => {
   const { page, context, errors } = await openPage(site.browser, site.server.url, '?fps=35', {});
-  await context.addInitScript(installPad, '');
+  await context.addInitScript(installPad, { mapping: '' });
   await page.reload();
   await page.waitForFunction(() => window.webRun && webRun.state === 'running', null, { timeout: 30000 });
   for (const [buttons, axes, frames] of [[{ 9: true, 12: true, 4: true }, null, 4], [{}, [0, -0.9], 6], [{}, [0, 0], 3]]) {
@@ -95,6 +104,25 @@ test('a pad of another layout: its stick walks, its buttons (numbered otherwise)
   await page.click('#stop');
   // End run closes as the window's close does, with Esc.
   assert.equal(await recorded(page), 'E0 48 E0 C8 01 81');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('a pad that comes after the page has started is heard, and one that goes lets go of its keys', async () => {
+  const { page, context, errors } = await openPage(site.browser, site.server.url, '?fps=35', {});
+  await context.addInitScript(installPad, { mapping: 'standard', plugged: false });
+  await page.reload();
+  await page.waitForFunction(() => window.webRun && webRun.state === 'running', null, { timeout: 30000 });
+  await page.evaluate(() => window.testPad.set({ 12: true }));   // pressed, but not shown yet
+  await waitMore(page, 4);
+  await page.evaluate(() => window.testPad.plug(true));
+  await waitMore(page, 4);
+  await page.evaluate(() => window.testPad.set({ 12: false, 15: true }));
+  await waitMore(page, 4);
+  await page.evaluate(() => window.testPad.plug(false));          // gone with Right held
+  await waitMore(page, 4);
+  await page.click('#stop');
+  assert.equal(await recorded(page), 'E0 48 E0 C8 E0 4D E0 CD 01 81');
   assert.deepEqual(errors, []);
   await context.close();
 });

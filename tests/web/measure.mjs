@@ -5,7 +5,8 @@
 //     first visit (a fresh browser context, nothing cached), against a
 //     static page with a canvas of the same size that draws one picture of
 //     the screen's size and nothing else; and the page's first frame less
-//     the end of its last fetch (what starting costs beyond fetching);
+//     the end of its last fetch (what starting costs beyond fetching); each
+//     from a settled machine, the page and its floor first in turn;
 //   - frame: the wall time of a frame of mazewalk unpaced in the page, from
 //     its first frame boundary to its last (showing the screen and the
 //     browser's own time included), against the native program headless on
@@ -13,7 +14,7 @@
 //     frame), and in a window on a display of its own (Xvfb), which shows
 //     unpaced frames as often as the page does; beside it the program's own
 //     time a frame and the time to show one;
-//   - the clip (?movie=1): the same page runs with a clip, their frame;
+//   - the clip (?movie=1): a shorter walk with a clip and without, their frame;
 //   - the page's weight: what a first visit fetches.
 //
 //   make bench-web, or: MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web node tests/web/measure.mjs [ROUNDS]
@@ -27,13 +28,24 @@ const native = path.resolve(process.env.MAZEWALK_NATIVE || 'build');
 const web = path.resolve(process.env.MAZEWALK_WEB || 'build-web');
 const kRounds = Number(process.argv[2] || 7);
 const kViewport = { width: 1280, height: 900 };
-const kFrames = 3000;
-// Walks, turns, and walks on; Esc at the end: the same frames in the page
-// and natively.
-const kWalk = [
-  '0 E0 48', '400 E0 C8 E0 4D', '430 E0 CD E0 48', '900 E0 C8 E0 4B', '960 E0 CB E0 48',
-  '1500 E0 C8 E0 4D', '1530 E0 CD E0 48', `${kFrames} E0 C8 01 81`,
-].join(';');
+// Walks, turns, and walks on, `laps` times 3000 frames; Esc at the end:
+// the same frames in the page and natively.  The frame is measured on ten
+// laps, about a second of the page's time: the first tenth of a second
+// after its first frame is still the page's own loading (its scripts'
+// last work, its layout, its first paints), which belongs to the first
+// frame's figure, not to every frame's.  The clip's cost is measured on one.
+function walk(laps) {
+  const lines = ['0 E0 48'];
+  for (let lap = 0; lap < laps; ++lap) {
+    const at = (f) => lap * 3000 + f;
+    lines.push(`${at(400)} E0 C8 E0 4D`, `${at(430)} E0 CD E0 48`, `${at(900)} E0 C8 E0 4B`,
+               `${at(960)} E0 CB E0 48`, `${at(1500)} E0 C8 E0 4D`, `${at(1530)} E0 CD E0 48`);
+  }
+  lines.push(`${laps * 3000} E0 C8 01 81`);
+  return lines.join(';');
+}
+const kWalk = walk(10);
+const kClipWalk = walk(1);
 
 // The floor of the first frame: the screen's picture (a pattern of its
 // size), put on a canvas of the page's canvas size, nothing fetched but the
@@ -112,8 +124,8 @@ async function staticStart(width, height) {
 
 // The walk unpaced in the page: wall and program time a frame, the cost of
 // showing one.
-async function pageWalk(clip) {
-  const { page, context } = await fresh(`${server.url}index.html?fps=0&keys=${encodeURIComponent(kWalk)}${clip ? '&movie=1' : ''}`);
+async function pageWalk(keys, clip) {
+  const { page, context } = await fresh(`${server.url}index.html?fps=0&keys=${encodeURIComponent(keys)}${clip ? '&movie=1' : ''}`);
   await page.waitForFunction(() => window.webRun && webRun.state === 'ended', null, { timeout: 180000, polling: 100 });
   const r = await page.evaluate(() => ({ ...webRun, module: null, output: null }));
   await context.close();
@@ -159,16 +171,31 @@ function nativeWalk(env = {}) {
 const xvfb = await startXvfb();
 const windowEnv = { MAZEWALK_VIDEO: 'window', MAZEWALK_FPS: '0', DISPLAY: xvfb.display, HOME: dir,
                     XDG_CONFIG_HOME: dir, XDG_STATE_HOME: dir, XDG_CACHE_HOME: dir, XDG_DATA_HOME: dir };
-const starts = [], statics = [], walks = [], clips = [], natives = [], windows = [];
-await pageStart();   // the server's and the browser's own first time, not counted
+const starts = [], statics = [], walks = [], shorts = [], clips = [], natives = [], windows = [];
+// Each start from a quiet machine: the runs before it (a clip, a window)
+// leave the browser and the display busy for a while after they end.
+const settle = () => new Promise((resolve) => setTimeout(resolve, 500));
+const first = await pageStart();   // the server's and the browser's own first time, not counted
 for (let i = 0; i < kRounds; ++i) {
-  const p = await pageStart();
+  // The page and its floor in turn, each first every other round.
+  let p, floor;
+  await settle();
+  if (i % 2 === 0) {
+    p = await pageStart();
+    await settle();
+    floor = await staticStart(first.width, first.height);
+  } else {
+    floor = await staticStart(first.width, first.height);
+    await settle();
+    p = await pageStart();
+  }
   starts.push(p);
-  statics.push(await staticStart(p.width, p.height));
-  walks.push(await pageWalk(false));
+  statics.push(floor);
+  walks.push(await pageWalk(kWalk, false));
   natives.push(nativeWalk());
   windows.push(nativeWalk(windowEnv));
-  clips.push(await pageWalk(true));
+  shorts.push(await pageWalk(kClipWalk, false));
+  clips.push(await pageWalk(kClipWalk, true));
 }
 await browser.close();
 xvfb.stop();
@@ -189,8 +216,8 @@ console.log(`  native in a window (Xvfb, shown at most 60 times a second as the 
             `page / native window = ${fmt(walks.map((w, i) => w.wallUs / windows[i].us))}`);
 console.log(`  of the page's frame: the program ${fmt(walks.map((w) => w.workUs), 0, ' us')} ` +
             `(/ native = ${fmt(walks.map((w, i) => w.workUs / natives[i].us))}), showing one ${fmt(walks.map((w) => w.presentUs), 0, ' us')}`);
-console.log(`  with a clip (?movie=1): ${fmt(clips.map((c) => c.wallUs), 0, ' us')}; ` +
-            `with / without = ${fmt(clips.map((c, i) => c.wallUs / walks[i].wallUs))}`);
+console.log(`  with a clip (?movie=1), on one lap of ${clips[0].frames} frames: ${fmt(clips.map((c) => c.wallUs), 0, ' us')}, ` +
+            `without ${fmt(shorts.map((c) => c.wallUs), 0, ' us')}; with / without = ${fmt(clips.map((c, i) => c.wallUs / shorts[i].wallUs))}`);
 
 const files = ['index.html', 'loader.js', 'seed.js', 'page.js', 'page.css', 'mazewalk.js', 'mazewalk.wasm', 'mazewalk.data'];
 let bytes = 0, gzipped = 0;

@@ -89,6 +89,14 @@
   // costs the browser a third of the finest's time a frame.  Rows [top,
   // bottom) changed (all when not given): whole factors redraw only those.
   function draw(top = 0, bottom = source.height) {
+    // Before the stage has been laid out the canvas has no size of its own
+    // yet: the stage's first size draws the picture (place).
+    if (room === null) return;
+    drawRows(top, bottom);
+    // The first picture counts once it is drawn at its place's size.
+    if (run.firstFrameMs === null && source.width) run.firstFrameMs = performance.now();
+  }
+  function drawRows(top, bottom) {
     const ctx = canvas.getContext('2d');
     if (!source.width) {
       ctx.fillStyle = '#000';
@@ -257,7 +265,6 @@
         } else {
           draw(top, bottom);
         }
-        if (run.firstFrameMs === null) run.firstFrameMs = performance.now();
       },
       takeKey() { return events.shift(); },
       takeRequests() { const r = requests; requests = 0; return r; },

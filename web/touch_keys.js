@@ -8,9 +8,9 @@
 window.mazewalkTouchKeys = (function () {
   const kKeyboardPressMs = 150;
 
-  // `touchParam` is ?touch='s value (or null); `changed()` is told when the
-  // keys are shown or hidden, as the picture's room changes then.
-  function setUp(press, release, touchParam, changed) {
+  // `touchParam` is ?touch='s value (or null).  Showing or hiding the keys
+  // changes the picture's room, which the picture hears of itself.
+  function setUp(press, release, touchParam) {
     const touch = document.getElementById('touch');
     const toggle = document.getElementById('touchToggle');
     for (const button of touch.querySelectorAll('button[data-code]')) {
@@ -35,7 +35,6 @@ window.mazewalkTouchKeys = (function () {
       touch.hidden = !on;
       document.body.classList.toggle('touch', on);
       toggle.setAttribute('aria-pressed', String(on));
-      changed();
     };
     toggle.addEventListener('click', () => show(touch.hidden));
     show(touchParam === '1' || (touchParam !== '0' && matchMedia('(pointer: coarse)').matches));

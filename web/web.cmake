@@ -81,6 +81,6 @@ set(MAZEWALK_WEB_SOURCE_URL "" CACHE STRING "The address of the source that the 
 include(${CMAKE_CURRENT_LIST_DIR}/source_link.cmake)
 mazewalk_web_source_link("${MAZEWALK_WEB_SOURCE_URL}" MAZEWALK_WEB_SOURCE_LINK)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html ${CMAKE_BINARY_DIR}/index.html @ONLY)
-foreach(file page.js address.js share.js gamepad.js touch_keys.js fullscreen.js seed.js loader.js page.css)
+foreach(file page.js picture.js address.js share.js gamepad.js touch_keys.js fullscreen.js seed.js loader.js page.css)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
 endforeach()

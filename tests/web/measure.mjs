@@ -219,7 +219,9 @@ console.log(`  of the page's frame: the program ${fmt(walks.map((w) => w.workUs)
 console.log(`  with a clip (?movie=1), on one lap of ${clips[0].frames} frames: ${fmt(clips.map((c) => c.wallUs), 0, ' us')}, ` +
             `without ${fmt(shorts.map((c) => c.wallUs), 0, ' us')}; with / without = ${fmt(clips.map((c, i) => c.wallUs / shorts[i].wallUs))}`);
 
-const files = ['index.html', 'loader.js', 'seed.js', 'page.js', 'page.css', 'mazewalk.js', 'mazewalk.wasm', 'mazewalk.data'];
+// Every file the page names (scripts, styles, preloads), and the page.
+const named = fs.readFileSync(path.join(web, 'index.html'), 'utf8').matchAll(/(?:src|href)="([\w.]+)"/g);
+const files = ['index.html', ...new Set(Array.from(named, (m) => m[1]))];
 let bytes = 0, gzipped = 0;
 for (const f of files) {
   const data = fs.readFileSync(path.join(web, f));

@@ -29,7 +29,8 @@
 #include "mazewalk/tables.h"
 #include "mazewalk/vga.h"
 #include "bench/default_viewer.h"
-#include "platform/media/movie.h"
+#include "platform/capture/clip_pace.h"
+#include "platform/media/gif_clip.h"
 #include "platform/video.h"
 
 namespace {
@@ -81,7 +82,7 @@ void NextPlace(uint32_t n) {
 
 void BM_FrameAndItsCapture(benchmark::State& state) {
     SetUp();
-    const pc::MoviePace pace(false, 35, false);
+    const pc::ClipPace pace(false, 35, false);
     const pc::ScreenView screen{pc::kMode13h, 320, 200, pc::VideoMemory(), palette, 256};
     const std::string path = folder + "/clip.gif";
     auto clip = std::make_unique<pc::GifClip>(path, "bench_movie");

@@ -17,6 +17,7 @@
 #include "patterngen/pcxwrite.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
+#include "platform/testing.h"
 
 namespace {
 

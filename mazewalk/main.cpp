@@ -21,25 +21,17 @@
 
 namespace {
 
-constexpr const char* kUsage =
+// The usage around the options, which the platform lists from its table
+// of settings.
+constexpr const char* kUsageHead =
     "usage: mazewalk [OPTION]... [WORLD]\n"
     "\n"
     "Walks the maze of a world, then prints a performance report.  WORLD is a\n"
     "folder holding a data set (tables.dat, world.map, bitmaps.def and the\n"
     "pictures it names); without one, the current folder when it holds\n"
     "tables.dat, else the default maze that came with the program.\n"
-    "\n"
-    "Options (each the same as its MAZEWALK_ variable, and over it):\n"
-    "      --video=DISPLAY      window, terminal or headless\n"
-    "      --terminal=PICTURE   how a terminal draws: symbols, sixel or kitty\n"
-    "      --fps=N              frames a second, 0 to 1000 (0: unpaced); 35\n"
-    "      --keys=FILE          play a key script\n"
-    "      --record=FILE        record the keys of the run, to replay it\n"
-    "      --screenshot=FILE    the last screen as a .png\n"
-    "      --movie=FILE         every frame as an animated .gif\n"
-    "      --fullscreen         start the window full screen\n"
-    "  -h, --help               print this and end\n"
-    "      --version            print the version and end\n"
+    "\n";
+constexpr const char* kUsageTail =
     "Relative paths mean the folder the command was typed in.\n"
     "\n"
     "Keys: Up and Down step, Left and Right turn, keypad + and - (or = and -\n"
@@ -110,7 +102,7 @@ int main(int argc, char** argv) {
     info.escAfterScript = true;
     info.builtinScript = kBuiltinWalk;
     info.closeKeys = {0x01, 0x81};
-    pc::PowerOnFromCommandLine(info, argc, argv, kUsage);
+    pc::PowerOnFromCommandLine(info, argc, argv, kUsageHead, kUsageTail);
 
     InitViewer();
     playerY = 96;

@@ -1,8 +1,8 @@
 // The frame boundary: the moment the program hands control to the display
 // (a retrace wait or a kbhit poll).  It delivers the key script's bytes of
 // the frame and the real keyboard's, raises the timer ticks due, lets the
-// display show the screen and the clips take it, and writes the frame into
-// the recording.
+// display show the screen and the outputs take it (capture/): the clips'
+// frames, the display's own pictures, the frame's line of the recording.
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "platform/private/machine_state.h"
-#include "platform/video_state.h"
+#include "platform/private/video_state.h"
 
 namespace pc {
 
 using namespace core;
 
 void FrameBoundary() {
-    Machine& m = M();
+    Machine& m = TheMachine();
     if (m.inInterrupt) return;
     NoticeSignal();
     const uint32_t frame = m.frame;
@@ -25,12 +25,12 @@ void FrameBoundary() {
     // first boundary after its last line (headless, nothing else comes).
     if (m.ticks.CurrentMode() == TickSource::Mode::kScripted && m.backend != nullptr &&
         frame > m.script.LastFrame())
-        m.ticks.Switch(m.recorder.IsOpen() ? TickSource::Mode::kAtBoundaries
-                                           : TickSource::Mode::kRealTime);
+        m.ticks.Switch(m.capture.Recording() ? TickSource::Mode::kAtBoundaries
+                                             : TickSource::Mode::kRealTime);
     int64_t scriptTicks = 0;
     std::string why;
     if (!m.script.Play(frame, &m.pendingKeys, &scriptTicks, &why)) {
-        std::fprintf(stderr, "%s%s\n", Shown("MAZEWALK_KEYS", m.settings.keysPath).c_str(),
+        std::fprintf(stderr, "%s: %s%s\n", m.program.name, m.settings.About(SettingId::kKeys).c_str(),
                      why.c_str());
         std::exit(2);
     }
@@ -39,12 +39,14 @@ void FrameBoundary() {
         m.pendingKeys.push_back(0x81);
     }
     const ScreenView screen = CurrentScreenView();
-    bool clipToggle = false;
+    CaptureKeys captureKeys;
     if (m.backend != nullptr) {
         std::vector<uint8_t> keys;
         bool closing = false;
         m.backend->Frame(screen, &keys, &closing);
-        clipToggle = m.backend->TakeClipToggle();
+        const DisplayKeys own = m.backend->TakeDisplayKeys();
+        captureKeys.still = own.still;
+        captureKeys.clip = own.clip;
         NoticeSignal();
         m.pendingKeys.insert(m.pendingKeys.end(), keys.begin(), keys.end());
         if (closing && !m.closeSent) {
@@ -55,7 +57,7 @@ void FrameBoundary() {
     }
     if (!m.pendingKeys.empty()) m.keyArrived = true;
     int64_t ticks = 0;
-    m.movies.Boundary(screen, frame, clipToggle);
+    m.capture.Boundary(screen, frame, captureKeys);
     switch (m.ticks.CurrentMode()) {
     case TickSource::Mode::kRealTime:
         RaiseDueTicks();
@@ -71,7 +73,7 @@ void FrameBoundary() {
         break;
     }
     for (int64_t i = 0; i < ticks; ++i) RaiseTick();
-    m.recorder.EndFrame(frame, ticks);
+    m.capture.EndFrame(frame, ticks);
     m.frame = frame + 1;
 }
 

@@ -1,4 +1,4 @@
-// Which display a run gets (MAZEWALK_VIDEO): a window when one can be
+// Which display a run gets (the video setting): a window when one can be
 // opened, else the terminal when standard input and output are both one,
 // else none (headless); or the one asked for, which must open.
 
@@ -8,7 +8,6 @@
 #include <string>
 
 #include "platform/private/machine_state.h"
-#include "platform/run/picture_folder.h"
 
 namespace pc {
 namespace core {
@@ -20,7 +19,6 @@ bool OpenDisplay(Machine& m, std::string* error) {
     options.keyboardPoll = m.program.boundary == Boundary::kKeyboardPoll;
     options.name = m.program.name;
     options.terminalPicture = m.settings.terminalPicture;
-    options.screenshotFolder = ScreenshotFolder();
     options.fullScreen = m.settings.fullScreen;
     std::string why;
     if (m.settings.video != Settings::Video::kTerminal) m.backend = OpenWindowBackend(options, &why);
@@ -34,7 +32,7 @@ bool OpenDisplay(Machine& m, std::string* error) {
         if (m.backend != nullptr) return true;
         if (m.settings.video == Settings::Video::kTerminal) {
             if (!m.program.reportsDisplayFailure) {
-                *error = "MAZEWALK_VIDEO=terminal: " + terminalWhy;
+                *error = m.settings.About(SettingId::kVideo) + terminalWhy;
                 return false;
             }
             m.displayFailure = terminalWhy;
@@ -44,7 +42,7 @@ bool OpenDisplay(Machine& m, std::string* error) {
     }
     if (m.settings.video == Settings::Video::kWindow) {
         if (!m.program.reportsDisplayFailure) {
-            *error = "MAZEWALK_VIDEO=window: " + why;
+            *error = m.settings.About(SettingId::kVideo) + why;
             return false;
         }
         m.displayFailure = why;

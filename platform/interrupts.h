@@ -26,7 +26,4 @@ constexpr uint8_t kUserTickVector = 0x1C;
 Isr GetVector(uint8_t number);
 void SetVector(uint8_t number, Isr handler);
 
-// Times the BIOS's own 1Ch handler has run.  For tests of chaining.
-uint32_t BiosTickHandlerCalls();
-
 } // namespace pc

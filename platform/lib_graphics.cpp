@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/machine.h"
+#include "platform/private/machine_state.h"
 #include "platform/video.h"
 
 namespace pc {

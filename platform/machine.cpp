@@ -17,28 +17,28 @@
 // of display (display_choice.cpp), the BIOS keyboard handler with its buffer
 // (bios_keyboard.cpp); and in the run's wing (run/) the settings, the key
 // script played and recorded, the tick source, the ending signals and the
-// exit status; the clips of the screen in media/.
+// exit status; every output the run writes in capture/.
 
 #include "platform/clock.h"
 #include "platform/conio.h"
 #include "platform/interrupts.h"
 #include "platform/ports.h"
 #include "platform/private/machine_state.h"
-#include "platform/run/printable.h"
+#include "platform/testing.h"
 
 namespace pc {
 namespace core {
 namespace {
 
-void BiosKeyboardHandler() { M().bios.Interrupt(); }
+void BiosKeyboardHandler() { TheMachine().bios.Interrupt(); }
 
-void BiosTickHandler() { ++M().biosTickCalls; }
+void BiosTickHandler() { ++TheMachine().biosTickCalls; }
 
 } // namespace
 
 Machine* machine = nullptr;
 
-Machine& M() {
+Machine& TheMachine() {
     if (machine == nullptr) {
         machine = new Machine;
         machine->vectors[kKeyboardVector] = BiosKeyboardHandler;
@@ -47,14 +47,10 @@ Machine& M() {
     return *machine;
 }
 
-std::string Shown(const char* variable, const std::string& path) {
-    return std::string(variable) + "=" + Printable(path) + ": ";
-}
-
 // ---- interrupts ----------------------------------------------------------
 
 void RaiseTick() {
-    Machine& m = M();
+    Machine& m = TheMachine();
     ++m.ticks.raised;
     m.inInterrupt = true;
     m.vectors[kUserTickVector]();
@@ -63,21 +59,21 @@ void RaiseTick() {
 
 // On the real-time clock: every tick due so far.
 void RaiseDueTicks() {
-    Machine& m = M();
+    Machine& m = TheMachine();
     if (m.inInterrupt || m.ticks.CurrentMode() != TickSource::Mode::kRealTime) return;
     const int64_t due = m.ticks.Due();
     while (m.ticks.raised < due) RaiseTick();
 }
 
 void RaiseKeyboard() {
-    Machine& m = M();
+    Machine& m = TheMachine();
     if (m.inInterrupt) return;
     while (!m.pendingKeys.empty() && (m.picInService & kIrq1Bit) == 0) {
         const uint8_t byte = m.pendingKeys.front();
         m.pendingKeys.pop_front();
         m.port60 = byte;
         m.picInService |= kIrq1Bit;
-        m.recorder.Byte(byte);
+        m.capture.Byte(byte);
         m.inInterrupt = true;
         m.vectors[kKeyboardVector]();
         m.inInterrupt = false;
@@ -91,7 +87,7 @@ using namespace core;
 // ---- ports ---------------------------------------------------------------
 
 uint8_t inp(uint16_t port) {
-    Machine& m = M();
+    Machine& m = TheMachine();
     switch (port) {
     case kKeyboardDataPort:
         return m.port60;
@@ -106,7 +102,7 @@ uint8_t inp(uint16_t port) {
 }
 
 void outp(uint16_t port, uint8_t value) {
-    Machine& m = M();
+    Machine& m = TheMachine();
     switch (port) {
     case kSystemControlPort:
         if ((m.port61 & 0x80) != 0 && (value & 0x80) == 0) ++m.acks;
@@ -120,40 +116,40 @@ void outp(uint16_t port, uint8_t value) {
     }
 }
 
-uint32_t KeyboardAcks() { return M().acks; }
+uint32_t KeyboardAcks() { return TheMachine().acks; }
 
 // ---- vectors -------------------------------------------------------------
 
 Isr GetVector(uint8_t number) {
     NoticeSignal();
     RaiseDueTicks();
-    return M().vectors[number];
+    return TheMachine().vectors[number];
 }
 
 void SetVector(uint8_t number, Isr handler) {
     NoticeSignal();
     RaiseDueTicks();
-    M().vectors[number] = handler;
+    TheMachine().vectors[number] = handler;
 }
 
-uint32_t BiosTickHandlerCalls() { return M().biosTickCalls; }
+uint32_t BiosTickHandlerCalls() { return TheMachine().biosTickCalls; }
 
 // ---- clock and memory ----------------------------------------------------
 
 double FineTicks() {
     NoticeSignal();
-    return M().ticks.Fine();
+    return TheMachine().ticks.Fine();
 }
 
 int32_t ClockTicks() {
     NoticeSignal();
-    return M().ticks.Clock();
+    return TheMachine().ticks.Clock();
 }
 
 // ---- console -------------------------------------------------------------
 
 int kbhit() {
-    Machine& m = M();
+    Machine& m = TheMachine();
     // Every poll is a boundary, also while the second half of a key waits.
     if (m.program.boundary == Boundary::kKeyboardPoll) {
         FrameBoundary();
@@ -165,7 +161,7 @@ int kbhit() {
 }
 
 int getch() {
-    Machine& m = M();
+    Machine& m = TheMachine();
     while (!m.bios.KeyWaiting()) {
         // Nothing more can arrive headless once the script is played out.
         const bool scriptDone = m.script.Done() && m.pendingKeys.empty() &&

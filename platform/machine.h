@@ -2,15 +2,13 @@
 // boundary at which it hands control to the display, and switching it off.
 //
 // A program calls PowerOn first thing in main.  PowerOn reads the settings
-// (MAZEWALK_VIDEO, MAZEWALK_KEYS, MAZEWALK_SCREENSHOT, MAZEWALK_RECORD,
-// MAZEWALK_FPS, MAZEWALK_TERMINAL, MAZEWALK_MOVIE); a bad one is reported on standard error in one line and the
-// program ends with status 2 before anything else happens.  At program exit
-// the machine writes the screenshot (if the screen is still in a graphics
-// mode), completes the recording (streamed as the run goes) and the clip, and
-// releases the
-// display; a run that would have ended with status 0 ends with 4 when one of
-// those outputs could not be written, and with 1 when standard output could
-// not be.  SIGINT, SIGTERM and SIGHUP end a run the same way, with status
+// (the MAZEWALK_ variables of run/setting_table.h); a bad one is reported on
+// standard error in one line and the program ends with status 2 before
+// anything else happens.  At program exit the machine writes the screenshot
+// (if the screen is still in a graphics mode), completes the recording
+// (streamed as the run goes) and the clip, and releases the display; a run
+// that would have ended with status 0 ends with 4 when one of those outputs
+// could not be written, and with 1 when standard output could not be.  SIGINT, SIGTERM and SIGHUP end a run the same way, with status
 // 128 + the signal's number, at the next frame boundary, clock read or
 // vector access.
 //
@@ -22,10 +20,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
-
-#include "platform/run/settings.h"
 
 namespace pc {
 
@@ -63,33 +58,5 @@ struct ProgramInfo {
 // Reads the settings, opens the display and starts the clock.  Exits with
 // status 2 after one line on standard error when a setting is bad.
 void PowerOn(const ProgramInfo& program);
-
-// The same with settings that take precedence over the environment's: a
-// variable named among them is not read (the viewer's command line, start.h).
-void PowerOn(const ProgramInfo& program, const std::vector<Setting>& over);
-
-// The same with settings given as name/value pairs instead of the
-// environment (tests).  Returns false and sets *error instead of exiting.
-bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& settings,
-                 std::string* error);
-
-// Writes the screenshot and the recording if due and releases the display.
-// Runs by itself at exit; tests call it to start again from a clean machine.
-void PowerOff();
-
-// Why the window that was asked for could not be opened, or nullptr.
-const char* DisplayFailure();
-
-// True when the screen is shown in a window, false when headless.
-bool HasWindow();
-
-// Frame boundaries passed so far (the next boundary has this number).
-uint32_t FramesPassed();
-
-// Passes one frame boundary: delivers the key-script bytes of this frame and
-// the real keyboard's bytes, raises the timer ticks due, lets the display
-// show the screen (and pace, in a window).  Called by the port 3DAh read or by
-// kbhit, according to ProgramInfo::boundary; exposed for tests.
-void FrameBoundary();
 
 } // namespace pc

@@ -26,8 +26,4 @@ constexpr uint8_t kRetraceBit = 0x08;
 uint8_t inp(uint16_t port);
 void outp(uint16_t port, uint8_t value);
 
-// Keystrokes acknowledged through port 61h so far (bit 7 raised, then
-// lowered).  For tests.
-uint32_t KeyboardAcks();
-
 } // namespace pc

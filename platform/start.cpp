@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "platform/fatal.h"
+#include "platform/private/power_on.h"
 #include "platform/run/command_line.h"
 #include "platform/run/world.h"
 
 namespace pc {
 
-void PowerOnFromCommandLine(const ProgramInfo& program, int argc, char** argv, const char* usage) {
-    const CommandLine line = ReadCommandLine(argc, argv, program.name, usage);
+void PowerOnFromCommandLine(const ProgramInfo& program, int argc, char** argv, const char* usageHead,
+                            const char* usageTail) {
+    const CommandLine line = ReadCommandLine(argc, argv, program.name, Usage(usageHead, usageTail));
     std::vector<Setting> settings;
     std::string error;
     if (!EnterWorld(line.world, line.settings, &settings, &error)) {

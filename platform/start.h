@@ -11,6 +11,9 @@ namespace pc {
 
 // Returns with the machine on; ends the program (status 0 after --help or
 // --version, 2 after a refused command line, world or setting) otherwise.
-void PowerOnFromCommandLine(const ProgramInfo& program, int argc, char** argv, const char* usage);
+// The usage is `usageHead`, the options of the machine's settings, then
+// `usageTail`.
+void PowerOnFromCommandLine(const ProgramInfo& program, int argc, char** argv, const char* usageHead,
+                            const char* usageTail);
 
 } // namespace pc

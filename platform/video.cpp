@@ -6,12 +6,9 @@
 
 #include "platform/video.h"
 
-#include <cstdio>
 #include <cstring>
-#include <string>
 
-#include "platform/media/png.h"
-#include "platform/video_state.h"
+#include "platform/private/video_state.h"
 
 namespace pc {
 
@@ -104,23 +101,6 @@ ScreenView CurrentScreenView() {
         view.colours = 16;
     }
     return view;
-}
-
-bool SaveScreenshot(const char* path, const char** error) {
-    // The message outlives the call in plain storage: the screenshot is also
-    // written at exit, after the library's own objects may have been destroyed.
-    static char message[256];
-    std::string why;
-    const ScreenView screen = CurrentScreenView();
-    if (screen.pixels == nullptr) {
-        why = "the screen is in text mode";
-    } else if (WriteIndexedPng(path, screen.width, screen.height, screen.pixels, screen.palette,
-                               screen.colours, &why)) {
-        return true;
-    }
-    std::snprintf(message, sizeof message, "%s", why.c_str());
-    *error = message;
-    return false;
 }
 
 } // namespace pc

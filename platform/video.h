@@ -14,7 +14,7 @@
 //
 // Setting a graphics mode clears its screen to colour 0; setting mode 13h
 // also loads the mode's default DAC colours.  Leaving a graphics mode for
-// mode 03h writes the screenshot (MAZEWALK_SCREENSHOT).
+// mode 03h writes the screenshot, when one was asked for.
 #pragma once
 
 #include <array>
@@ -57,10 +57,5 @@ uint8_t* HighResScreen();
 
 // The standard 16 EGA/VGA colours as 8-bit red, green, blue.
 extern const uint8_t kEgaColours[16][3];
-
-// Writes the current graphics screen to the given PNG path now (indexed
-// colour: the pixels are the palette indices).  Returns false with *error
-// set when there is no graphics screen or the file cannot be written.
-bool SaveScreenshot(const char* path, const char** error);
 
 } // namespace pc

@@ -7,6 +7,7 @@
 
 #include "platform/graphics.h"
 #include "platform/machine.h"
+#include "platform/testing.h"
 #include "platform/video.h"
 
 namespace {

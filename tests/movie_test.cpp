@@ -20,7 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/media/movie.h"
+#include "platform/capture/clip_pace.h"
+#include "platform/media/gif_clip.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -226,7 +227,7 @@ TEST(GifClip, DelaysCarryTheRoundingFromFrameToFrame) {
         SCOPED_TRACE("fps " + std::to_string(c.fps) + (c.polls ? " polls" : ""));
         ScratchDir dir;
         ASSERT_TRUE(dir.ok());
-        const pc::MoviePace pace(false, c.fps, c.polls);
+        const pc::ClipPace pace(false, c.fps, c.polls);
         Screen s(8, 8, 256);
         {
             pc::GifClip clip(dir.File("t.gif"), "clip");

@@ -14,6 +14,7 @@
 #include "pcxformat/pcxformat.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
+#include "platform/testing.h"
 #include "tests/test_support.h"
 
 namespace {

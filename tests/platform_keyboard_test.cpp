@@ -14,6 +14,7 @@
 #include "platform/interrupts.h"
 #include "platform/machine.h"
 #include "platform/ports.h"
+#include "platform/testing.h"
 #include "tests/platform_support.h"
 
 namespace {

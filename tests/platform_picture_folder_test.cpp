@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "platform/run/picture_folder.h"
+#include "platform/capture/picture_folder.h"
 #include "tests/test_support.h"
 
 namespace {

@@ -37,6 +37,7 @@
 #include "platform/interrupts.h"
 #include "platform/machine.h"
 #include "platform/ports.h"
+#include "platform/testing.h"
 #include "platform/video.h"
 #include "tests/platform_support.h"
 

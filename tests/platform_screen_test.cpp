@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/testing.h"
 #include "platform/video.h"
 #include "tests/platform_support.h"
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/run/keyscript.h"
+#include "platform/testing.h"
 #include "tests/platform_support.h"
 
 namespace {

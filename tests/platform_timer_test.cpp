@@ -17,6 +17,7 @@
 #include "platform/run/keyscript.h"
 #include "platform/machine.h"
 #include "platform/ports.h"
+#include "platform/testing.h"
 #include "tests/test_support.h"
 
 namespace {

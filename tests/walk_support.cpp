@@ -16,6 +16,7 @@
 #include "mazewalk/raycast.h"
 #include "mazewalk/tables.h"
 #include "platform/machine.h"
+#include "platform/testing.h"
 #include "platform/video.h"
 
 namespace walk_test {

@@ -22,6 +22,7 @@
 #include "mazewalk/raycast.h"
 #include "platform/interrupts.h"
 #include "platform/machine.h"
+#include "platform/testing.h"
 #include "tests/viewer_fixture.h"
 
 namespace {

@@ -14,12 +14,22 @@
 
 namespace pc {
 
+// The display's own keys pressed since the machine last asked: F12 asks
+// for a numbered screenshot of the screen shown, Shift+F12 starts or ends a
+// numbered clip.  The machine writes them; a display only reports the keys.
+struct DisplayKeys {
+    bool still = false;
+    bool clip = false;
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
-    // True once after each press of the display's clip key (Shift+F12 in a
-    // window), which starts and ends a numbered clip of the screen.
-    virtual bool TakeClipToggle() { return false; }
+    // The display's own keys pressed since the last call (each press once).
+    virtual DisplayKeys TakeDisplayKeys() { return {}; }
+    // True for a display that draws on the terminal the program was
+    // started from: lines on standard error would land in its picture.
+    virtual bool DrawsOnTerminal() const { return false; }
     // Called at every frame boundary: show the screen, pace, and append the
     // keyboard bytes (scan code set 1) that arrived since the last call.
     // `closing` is set when the user closed the display.
@@ -29,10 +39,11 @@ public:
     // before the program prints anything in text mode: a display that took
     // over the program's terminal gives it back here.
     virtual void LastScreen(const ScreenView& /*screen*/) {}
-    // Called once as the program ends, when its last picture is worth
-    // seeing: shows it until the user presses a key or closes the display.
-    // A display that cannot wait for the user returns at once.
-    virtual void Hold(const ScreenView& /*screen*/) {}
+    // Called as the program ends, when its last picture is worth seeing:
+    // shows it until the user presses a key or closes the display (false),
+    // or presses the still key (true: the machine saves the picture and
+    // calls Hold again).  A display that cannot wait returns false at once.
+    virtual bool Hold(const ScreenView& /*screen*/) { return false; }
 };
 
 struct BackendOptions {
@@ -40,7 +51,6 @@ struct BackendOptions {
     bool keyboardPoll = false;      // boundaries are kbhit polls, not frames
     std::string name;               // the program's name (window title, screenshot files)
     std::string terminalPicture;    // MAZEWALK_TERMINAL: "" (detect), symbols, sixel or kitty
-    std::string screenshotFolder;   // where the display's own screenshots go (picture_folder.h)
     bool fullScreen = false;        // a window starts full screen (as after Alt+Enter)
 };
 

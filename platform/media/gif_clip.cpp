@@ -12,7 +12,7 @@
 // Not done: interlacing; transparent pixels for the unchanged parts of a
 // rectangle (tried: on the maze's textures they cost more than they save).
 
-#include "platform/media/movie.h"
+#include "platform/media/gif_clip.h"
 
 #include <unistd.h>
 
@@ -278,7 +278,7 @@ bool GifClip::State::WriteFrame(int64_t delay) {
     }
     // The end of a frame: what is buffered goes to the file, so that a
     // failure shows while the run goes on; with the trailer after it the
-    // file is a whole clip, for a signal path that cannot wait (rescue.h).
+    // file is a whole clip, for a signal path that cannot wait (signal_path.h).
     static const uint8_t kTrailer = ';';
     if (!out.MarkComplete(&kTrailer, 1)) {
         Fail(Failure());
@@ -398,6 +398,8 @@ GifClip::End GifClip::Finish(int64_t endNs) {
     }
     return End::kWritten;
 }
+
+bool GifClipsAvailable(std::string* why) { return LoadGifApi(why) != nullptr; }
 
 int64_t GifClip::LastFrameNs() const { return state_->lastNs; }
 uint32_t GifClip::FramesWritten() const { return state_->frames; }

@@ -8,13 +8,9 @@
 
 namespace pc {
 
-// Writes the file through an OutputFile (a temporary file renamed over
-// `path` when complete): a failure never leaves a truncated picture under
-// the real name.  *error is a phrase about "the file" (see outfile.h).
-bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels,
-                     const uint8_t (*palette)[3], int colours, std::string* error);
-
-// The same into an open stream; the caller flushes and closes it.
+// Writes the picture into an open stream; the caller flushes and closes it
+// (an output of capture/ writes it through a temporary file).  *error is a
+// phrase about "the file" (run/outfile.h).
 bool WriteIndexedPng(std::FILE* file, int width, int height, const uint8_t* pixels,
                      const uint8_t (*palette)[3], int colours, std::string* error);
 

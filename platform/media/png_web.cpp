@@ -1,5 +1,5 @@
-// Indexed-colour PNG files for builds without libpng (the web build): the
-// stored-deflate encoder's bytes written to the file.
+// Indexed-colour PNG pictures for builds without libpng (the web build):
+// the stored-deflate encoder's bytes written to the stream.
 
 #include <cerrno>
 #include <cstdio>
@@ -10,18 +10,12 @@
 
 namespace pc {
 
-bool WriteIndexedPng(const std::string& path, int width, int height, const uint8_t* pixels,
+bool WriteIndexedPng(std::FILE* file, int width, int height, const uint8_t* pixels,
                      const uint8_t (*palette)[3], int colours, std::string* error) {
     const std::vector<uint8_t> png = EncodeStoredPng(width, height, pixels, palette, colours);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        *error = std::string("cannot create the file: ") + std::strerror(errno);
-        return false;
-    }
-    const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    const int writeErrno = errno;
-    if (std::fclose(file) != 0 || !written) {
-        *error = std::string("write error: ") + std::strerror(written ? errno : writeErrno);
+    errno = 0;
+    if (std::fwrite(png.data(), 1, png.size(), file) != png.size()) {
+        *error = std::string("cannot write the file: ") + std::strerror(errno != 0 ? errno : EIO);
         return false;
     }
     return true;

@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "platform/bios_keyboard.h"
+#include "platform/capture/capture.h"
 #include "platform/display/backend.h"
 #include "platform/interrupts.h"
 #include "platform/machine.h"
-#include "platform/media/movie.h"
 #include "platform/run/playback.h"
-#include "platform/run/recording.h"
 #include "platform/run/settings.h"
 #include "platform/run/signals.h"
 #include "platform/run/tick_source.h"
@@ -49,14 +48,15 @@ struct Machine {
     // Timer.
     TickSource ticks;
 
-    // Key script and recording.
+    // Key script.
     ScriptPlayer script;
     bool escScheduled = false;
     uint32_t escFrame = 0;
     bool closeSent = false;
-    Recorder recorder;
-    bool recordOverScript = false;      // MAZEWALK_RECORD names the script's own file
-    Movies movies;                      // MAZEWALK_MOVIE and the display's clip key
+
+    // Every output the run writes (the screenshot, the recording, clips,
+    // the display's own pictures).
+    Capture capture;
 
     uint32_t frame = 0;
     bool poweredOn = false;
@@ -67,23 +67,19 @@ struct Machine {
     ScreenView held{};
     std::vector<uint8_t> heldPixels;
     uint8_t heldPalette[256][3] = {};
-    bool outputFailed = false;          // a screenshot or the recording was not written
 };
 
 // The machine, made at the first use (with the BIOS's handlers on 09h and
 // 1Ch), deleted at power-off.
 extern Machine* machine;
-Machine& M();
-
-// "MAZEWALK_KEYS=path: ", the start of a message about a setting's file.
-std::string Shown(const char* variable, const std::string& path);
+Machine& TheMachine();
 
 // Ends the run for the ending signal that is pending (power.cpp).
 void ActOnSignal();
 
 // The points at which the machine notices an ending signal.
 inline void NoticeSignal() {
-    if (PendingEndingSignal() != 0 && !M().inInterrupt) ActOnSignal();
+    if (PendingEndingSignal() != 0 && !TheMachine().inInterrupt) ActOnSignal();
 }
 
 // Interrupts (machine.cpp): one timer tick to 1Ch; every tick real time has
@@ -98,4 +94,13 @@ void RaiseKeyboard();
 bool OpenDisplay(Machine& m, std::string* error);
 
 } // namespace core
+
+// Passes one frame boundary (boundary.cpp): the port 3DAh read or kbhit,
+// as ProgramInfo::boundary says.
+void FrameBoundary();
+
+// Why the window that was asked for could not be opened, or nullptr (the
+// graphics library reports it, for programs that report it themselves).
+const char* DisplayFailure();
+
 } // namespace pc

@@ -15,43 +15,27 @@ namespace pc {
 
 namespace {
 
-enum : int { kHelp = 'h', kVersion = 0x100, kFullScreen, kFirstSetting };
-
-// The options that give a setting, each with its variable.
-struct SettingOption {
-    const char* option;
-    const char* variable;
-};
-constexpr SettingOption kSettingOptions[] = {
-    {"video", "MAZEWALK_VIDEO"},   {"terminal", "MAZEWALK_TERMINAL"},
-    {"fps", "MAZEWALK_FPS"},       {"keys", "MAZEWALK_KEYS"},
-    {"record", "MAZEWALK_RECORD"}, {"screenshot", "MAZEWALK_SCREENSHOT"},
-    {"movie", "MAZEWALK_MOVIE"},
-};
-constexpr int kSettingOptionCount = sizeof kSettingOptions / sizeof kSettingOptions[0];
+enum : int { kHelp = 'h', kVersion = 0x100, kFirstSetting };
 
 std::vector<option> LongOptions() {
     std::vector<option> options = {
         {"help", no_argument, nullptr, kHelp},
         {"version", no_argument, nullptr, kVersion},
-        {"fullscreen", no_argument, nullptr, kFullScreen},
     };
-    for (int i = 0; i < kSettingOptionCount; ++i)
-        options.push_back({kSettingOptions[i].option, required_argument, nullptr, kFirstSetting + i});
+    for (int i = 0; i < SettingRowCount(); ++i) {
+        const SettingRow& row = SettingRows()[i];
+        options.push_back({row.option, row.kind == SettingKind::kSwitch ? no_argument : required_argument,
+                           nullptr, kFirstSetting + i});
+    }
     options.push_back({nullptr, 0, nullptr, 0});
     return options;
 }
 
-// The value's form checked as the variable's would be, the line naming the
-// option instead: ReadSettings says "VARIABLE=VALUE: why".
-bool CheckValue(const SettingOption& o, const std::string& value, std::string* error) {
-    Settings ignored;
-    std::string why;
-    if (ReadSettings({{o.variable, value}}, &ignored, &why)) return true;
-    const std::string said = std::string(o.variable) + "=" + Printable(value);
-    if (why.rfind(said, 0) == 0) why.erase(0, said.size());
-    *error = "--" + std::string(o.option) + "=" + Printable(value) + why;
-    return false;
+// An option as --help shows it: "--video=DISPLAY", "--fullscreen".
+std::string Shown(const SettingRow& row) {
+    std::string text = std::string("--") + row.option;
+    if (row.kind != SettingKind::kSwitch) text += std::string("=") + row.metavar;
+    return text;
 }
 
 // What an option that getopt_long refused was: the argument as typed.
@@ -62,13 +46,28 @@ std::string Refused(const char* argument, int shortOption) {
     const size_t equals = text.find('=');
     if (text.rfind("--", 0) == 0 && equals != std::string::npos) {
         const std::string name = text.substr(2, equals - 2);
-        if (name == "help" || name == "version" || name == "fullscreen")
+        const SettingRow* row = RowOfOption(name);
+        if (name == "help" || name == "version" || (row != nullptr && row->kind == SettingKind::kSwitch))
             return "--" + name + " takes no value";
     }
     return "unknown option '" + Printable(text) + "'";
 }
 
 } // namespace
+
+std::string Usage(const char* head, const char* tail) {
+    std::string text = head;
+    text += "Options (each the same as its MAZEWALK_ variable, and over it):\n";
+    auto line = [&](const std::string& names, const char* help) {
+        std::string start = names.rfind("--", 0) == 0 ? "      " + names : "  " + names;
+        if (start.size() < 27) start.resize(27, ' ');
+        text += start + help + "\n";
+    };
+    for (int i = 0; i < SettingRowCount(); ++i) line(Shown(SettingRows()[i]), SettingRows()[i].help);
+    line("-h, --help", "print this and end");
+    line("--version", "print the version and end");
+    return text + tail;
+}
 
 CommandLineAction ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* error) {
     *line = CommandLine();
@@ -92,13 +91,16 @@ CommandLineAction ParseCommandLine(int argc, char** argv, CommandLine* line, std
             help = true;
         } else if (c == kVersion) {
             version = true;
-        } else if (c == kFullScreen) {
-            line->settings.push_back({kFullScreenSetting, "1"});
-        } else if (c >= kFirstSetting && c < kFirstSetting + kSettingOptionCount) {
-            const SettingOption& o = kSettingOptions[c - kFirstSetting];
-            line->settings.push_back({o.variable, optarg});
+        } else if (c >= kFirstSetting && c < kFirstSetting + SettingRowCount()) {
+            const SettingRow& row = SettingRows()[c - kFirstSetting];
+            const std::string value = row.kind == SettingKind::kSwitch ? "1" : optarg;
+            const Setting setting{SettingName(row), value, "--" + std::string(row.option) +
+                                  (row.kind == SettingKind::kSwitch ? "" : "=" + value)};
+            line->settings.push_back(setting);
+            // The value's form checked now, as the variable's would be.
+            Settings ignored;
             std::string why;
-            if (!CheckValue(o, optarg, &why)) refuse(CommandLineAction::kBadValue, why);
+            if (!ReadSettings({setting}, &ignored, &why)) refuse(CommandLineAction::kBadValue, why);
         } else if (c == ':') {
             refuse(CommandLineAction::kUsageError, Printable(argument) + " needs a value");
         } else {
@@ -124,15 +126,15 @@ CommandLineAction ParseCommandLine(int argc, char** argv, CommandLine* line, std
     return CommandLineAction::kRun;
 }
 
-CommandLine ReadCommandLine(int argc, char** argv, const char* name, const char* usage) {
+CommandLine ReadCommandLine(int argc, char** argv, const char* name, const std::string& usage) {
     CommandLine line;
     std::string error;
     switch (ParseCommandLine(argc, argv, &line, &error)) {
     case CommandLineAction::kRun: return line;
-    case CommandLineAction::kHelp: AnswerAndExit(name, usage, false);
-    case CommandLineAction::kVersion: AnswerAndExit(name, usage, true);
+    case CommandLineAction::kHelp: AnswerAndExit(name, usage.c_str(), false);
+    case CommandLineAction::kVersion: AnswerAndExit(name, usage.c_str(), true);
     case CommandLineAction::kUsageError:
-        std::fprintf(stderr, "%s: %s\n%s", name, error.c_str(), usage);
+        std::fprintf(stderr, "%s: %s\n%s", name, error.c_str(), usage.c_str());
         break;
     case CommandLineAction::kBadValue: std::fprintf(stderr, "%s: %s\n", name, error.c_str()); break;
     }

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/run/rescue.h"
+#include "platform/run/signal_path.h"
 
 namespace pc {
 namespace {
@@ -94,19 +94,19 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
         temporary_.clear();
         return false;
     }
-    if (!temporary_.empty()) rescue_ = RescueEnter(fd, temporary_, target_);
+    if (!temporary_.empty()) signalEntry_ = SignalPathEnter(fd, temporary_, target_);
     return true;
 }
 
 bool OutputFile::MarkComplete(const void* tail, size_t tailLength) {
     if (!Flush()) return false;
-    if (rescue_ < 0) return true;
+    if (signalEntry_ < 0) return true;
     const off_t length = ::ftello(stream_);
-    if (length >= 0) RescueMarkComplete(rescue_, static_cast<uint64_t>(length), tail, tailLength);
+    if (length >= 0) SignalPathMarkComplete(signalEntry_, static_cast<uint64_t>(length), tail, tailLength);
     return true;
 }
 
-void OutputFile::DiscardOnRescue() { RescueDiscard(rescue_); }
+void OutputFile::DiscardOnSignal() { SignalPathDiscard(signalEntry_); }
 
 void OutputFile::NoteWriteError(int error) {
     if (error_.empty())
@@ -143,8 +143,8 @@ bool OutputFile::Commit(std::string* error) {
         *error = error_.empty() ? "cannot write the file: it was never opened" : error_;
         return false;
     }
-    RescueLeave(rescue_);
-    rescue_ = -1;
+    SignalPathLeave(signalEntry_);
+    signalEntry_ = -1;
     Flush();
     errno = 0;
     const bool closed = std::fclose(stream_) == 0;
@@ -165,8 +165,8 @@ bool OutputFile::Commit(std::string* error) {
 }
 
 void OutputFile::Abandon() {
-    RescueLeave(rescue_);
-    rescue_ = -1;
+    SignalPathLeave(signalEntry_);
+    signalEntry_ = -1;
     if (stream_ != nullptr) {
         std::fclose(stream_);
         stream_ = nullptr;

@@ -7,7 +7,7 @@
 // outright (SIGKILL) leaves the target untouched and the temporary file
 // holding everything flushed so far.  A writer that marks what is whole
 // (MarkComplete) lets a signal path that cannot wait complete the file as
-// it stood then (rescue.h).
+// it stood then (signal_path.h).
 //
 // A target that exists and is not a regular file (/dev/null, /dev/full, a
 // FIFO) is written directly instead: a device is never replaced by a file.
@@ -74,12 +74,12 @@ public:
     void Abandon();
 
     // What the file holds now is whole once `tail` follows it: a signal
-    // path that cannot wait for Commit completes it so (rescue.h).  Flushes
+    // path that cannot wait for Commit completes it so (signal_path.h).  Flushes
     // first; false once any write has failed.  Nothing for a target written
     // directly.
     bool MarkComplete(const void* tail = nullptr, size_t tailLength = 0);
     // A signal path removes the temporary file instead.
-    void DiscardOnRescue();
+    void DiscardOnSignal();
 
     const std::string& Target() const { return target_; }
     // The temporary file's name ("" when the target is written directly).
@@ -92,7 +92,7 @@ private:
     std::string target_;                 // where the file goes when complete
     std::string temporary_;              // "" when writing the target directly
     std::string error_;
-    int rescue_ = -1;                    // its entry for the signal path
+    int signalEntry_ = -1;                    // its entry for the signal path
 };
 
 // Whether outputs given as `a` and `b` would write one file: the same file

@@ -1,30 +1,53 @@
-// The stand-in PC's settings: each MAZEWALK_ variable's value checked for
-// its form.  The files they name are checked where they are opened.
+// The stand-in PC's settings: each value's form checked by its row of the
+// table.  The files they name are checked where they are opened.
 
 #include "platform/run/settings.h"
 
 #include <cctype>
+#include <cstdlib>
+#include <sstream>
 
 #include "platform/run/printable.h"
 
 namespace pc {
-
-const char* const kSettingNames[] = {"MAZEWALK_VIDEO", "MAZEWALK_KEYS", "MAZEWALK_SCREENSHOT",
-                                     "MAZEWALK_RECORD", "MAZEWALK_FPS", "MAZEWALK_TERMINAL",
-                                     "MAZEWALK_MOVIE"};
-const int kSettingCount = sizeof kSettingNames / sizeof kSettingNames[0];
-const char* const kFullScreenSetting = "fullscreen";
-
 namespace {
 
-bool EndsWithPng(const std::string& path) {
-    if (path.size() < 5) return false;
-    std::string tail = path.substr(path.size() - 4);
+// "NAME=VALUE" or the option as typed, quoted printably.
+std::string Label(const Setting& s) {
+    return Printable(s.given.empty() ? s.name + "=" + s.value : s.given);
+}
+
+bool IsWordOf(const char* words, const std::string& value) {
+    std::istringstream in(words);
+    for (std::string word; in >> word;)
+        if (word == value) return true;
+    return false;
+}
+
+// A file name (not only a folder) ending in `extension`, in any case.
+bool EndsWith(const std::string& path, const std::string& extension) {
+    if (extension.empty()) return true;
+    if (path.size() <= extension.size()) return false;
+    std::string tail = path.substr(path.size() - extension.size());
     for (char& ch : tail) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return tail == ".png" && path[path.size() - 5] != '/';
+    return tail == extension && path[path.size() - extension.size() - 1] != '/';
 }
 
 } // namespace
+
+std::string SettingName(const SettingRow& row) {
+    return row.variable != nullptr ? row.variable : row.option;
+}
+
+std::string Settings::Named(SettingId id) const {
+    const std::string& given = given_[static_cast<int>(id)];
+    return given.empty() ? SettingName(RowOf(id)) : given;
+}
+
+void Settings::Note(SettingId id, const Setting& s) {
+    if (NamesFile(RowOf(id))) paths_[static_cast<int>(id)] = s.value;
+    given_[static_cast<int>(id)] = s.value.empty() ? "" : Label(s);
+}
 
 bool ParseFps(const std::string& text, int* fps) {
     if (text.empty()) return false;
@@ -40,50 +63,54 @@ bool ParseFps(const std::string& text, int* fps) {
 
 bool ReadSettings(const std::vector<Setting>& given, Settings* settings, std::string* error) {
     for (const Setting& s : given) {
-        if (s.value.empty()) continue;        // an empty variable counts as unset
-        const std::string shown = s.name + "=" + Printable(s.value);
-        if (s.name == "MAZEWALK_VIDEO") {
-            if (s.value == "window") {
-                settings->video = Settings::Video::kWindow;
-            } else if (s.value == "headless") {
-                settings->video = Settings::Video::kHeadless;
-            } else if (s.value == "terminal") {
-                settings->video = Settings::Video::kTerminal;
-            } else {
-                *error = shown + ": expected window, terminal or headless";
-                return false;
-            }
-        } else if (s.name == "MAZEWALK_TERMINAL") {
-            if (s.value != "symbols" && s.value != "sixel" && s.value != "kitty") {
-                *error = shown + ": expected symbols, sixel or kitty";
-                return false;
-            }
-            settings->terminalPicture = s.value;
-        } else if (s.name == "MAZEWALK_KEYS") {
-            settings->keysPath = s.value;
-        } else if (s.name == "MAZEWALK_SCREENSHOT") {
-            if (!EndsWithPng(s.value)) {
-                *error = shown + ": expected the path of a .png file";
-                return false;
-            }
-            settings->screenshotPath = s.value;
-        } else if (s.name == "MAZEWALK_RECORD") {
-            settings->recordPath = s.value;
-        } else if (s.name == "MAZEWALK_MOVIE") {
-            settings->moviePath = s.value;   // checked where the clip is made
-        } else if (s.name == "MAZEWALK_FPS") {
-            if (!ParseFps(s.value, &settings->fps)) {
-                *error = shown + ": expected a whole number of frames per second from 0 to 1000";
-                return false;
-            }
-        } else if (s.name == kFullScreenSetting) {
-            settings->fullScreen = true;
-        } else {
-            *error = s.name + ": not a setting of this machine";
+        const SettingRow* row = RowOfVariable(s.name);
+        if (row == nullptr) {
+            row = RowOfOption(s.name);
+            if (row != nullptr && row->kind != SettingKind::kSwitch) row = nullptr;
+        }
+        if (row == nullptr) {
+            *error = Printable(s.name) + ": not a setting of this machine";
             return false;
+        }
+        settings->Note(row->id, s);
+        if (s.value.empty()) continue;        // an empty variable counts as unset
+        bool good = true;
+        switch (row->kind) {
+        case SettingKind::kChoice: good = IsWordOf(row->values, s.value); break;
+        case SettingKind::kRate: good = ParseFps(s.value, &settings->fps); break;
+        case SettingKind::kOutput: good = EndsWith(s.value, row->values); break;
+        case SettingKind::kScript:
+        case SettingKind::kSwitch: break;
+        }
+        if (!good) {
+            *error = Label(s) + ": " + Expected(*row);
+            return false;
+        }
+        switch (row->id) {
+        case SettingId::kVideo:
+            settings->video = s.value == "window"     ? Settings::Video::kWindow
+                              : s.value == "terminal" ? Settings::Video::kTerminal
+                                                      : Settings::Video::kHeadless;
+            break;
+        case SettingId::kTerminal: settings->terminalPicture = s.value; break;
+        case SettingId::kFullScreen: settings->fullScreen = true; break;
+        default: break;
         }
     }
     return true;
+}
+
+std::vector<Setting> EnvironmentSettings(const std::vector<Setting>& over) {
+    std::vector<Setting> settings;
+    for (int i = 0; i < SettingRowCount(); ++i) {
+        const SettingRow& row = SettingRows()[i];
+        if (row.variable == nullptr) continue;
+        bool overridden = false;
+        for (const Setting& s : over) overridden = overridden || s.name == row.variable;
+        if (const char* value = std::getenv(row.variable); value != nullptr && !overridden)
+            settings.push_back({row.variable, value, ""});
+    }
+    return settings;
 }
 
 } // namespace pc

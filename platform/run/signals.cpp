@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/run/rescue.h"
 
 namespace pc {
 namespace {
@@ -26,6 +25,7 @@ volatile sig_atomic_t acting = 0;    // the machine is shutting down for it
 struct sigaction saved[kCount];
 struct sigaction savedAlarm;
 bool installed = false;
+void (*completeOutputs)() = nullptr;   // async-signal-safe, or nullptr
 char graceLine[160];                 // the program blocked before acting
 size_t graceLength = 0;
 char lateLine[160];                  // its shut-down blocked
@@ -68,14 +68,14 @@ void OnEndingSignal(int signal) {
         return;
     }
     if (signal == ending) return;   // a repeat: the end is under way
-    RescueOutputs();
+    if (completeOutputs != nullptr) completeOutputs();
     EndNow(signal);
 }
 
 void OnGraceExpired(int) {
     const int signal = ending;
     if (signal == 0) return;
-    RescueOutputs();
+    if (completeOutputs != nullptr) completeOutputs();
     if (acting != 0) {
         SayWithoutBlocking(lateLine, lateLength);
     } else {
@@ -86,8 +86,9 @@ void OnGraceExpired(int) {
 
 } // namespace
 
-void CatchEndingSignals(const char* name) {
+void CatchEndingSignals(const char* name, void (*outputs)()) {
     if (installed) return;
+    completeOutputs = outputs;
     pending = 0;
     ending = 0;
     acting = 0;

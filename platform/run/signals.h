@@ -6,7 +6,7 @@
 // A repeat of the signal noted (closing a terminal sends SIGHUP twice: the
 // shell forwards one, the kernel sends one) changes nothing.  Two ways out
 // keep a run from hanging on a signal, and each first completes the outputs
-// streamed so far (rescue.h): another ending signal ends the process at once,
+// streamed so far (the function given at installation): another ending signal ends the process at once,
 // by that signal; and a run that has not ended kSignalGraceSeconds after the
 // signal (the program blocked outside the machine before it acts, or its
 // shut-down blocked after: a terminal that does not drain) is ended by the
@@ -26,8 +26,9 @@ constexpr unsigned kSignalGraceSeconds = 3;
 
 // Installs the handlers (and the grace timer's SIGALRM handler), keeping
 // the dispositions found to restore.  `name` names the program in the
-// grace timer's line.
-void CatchEndingSignals(const char* name);
+// grace timer's line; `completeOutputs` (async-signal-safe) completes the
+// run's streamed outputs when the run cannot end in the ordinary way.
+void CatchEndingSignals(const char* name, void (*completeOutputs)());
 
 // Puts back the dispositions found, except while a signal is being acted
 // on: the handlers and the grace timer then stay to the end of the process.

@@ -42,9 +42,10 @@ std::string CurrentFolder(std::string* why) {
     return "";
 }
 
-bool NamesFile(const std::string& name) {
-    return name == "MAZEWALK_KEYS" || name == "MAZEWALK_SCREENSHOT" || name == "MAZEWALK_RECORD" ||
-           name == "MAZEWALK_MOVIE";
+// A setting whose value is a path.
+bool NamesFile(const Setting& s) {
+    const SettingRow* row = RowOfVariable(s.name);
+    return row != nullptr && NamesFile(*row);
 }
 
 } // namespace
@@ -101,18 +102,16 @@ bool EnterWorld(const std::string& given, const std::vector<Setting>& commandLin
            Printable(entered);
 
     // Every file path, from the command line or else the environment, made
-    // to mean the folder the command was typed in.
-    for (int i = 0; i < kSettingCount; ++i) {
-        const std::string name = kSettingNames[i];
-        if (!NamesFile(name)) continue;
-        bool onLine = false;
-        for (const Setting& s : *settings) onLine = onLine || s.name == name;
-        const char* value = std::getenv(kSettingNames[i]);
-        if (!onLine && value != nullptr && value[0] != '\0') settings->push_back({name, value});
+    // to mean the folder the command was typed in; its messages still show
+    // it as it was given.
+    for (const Setting& s : EnvironmentSettings(*settings))
+        if (NamesFile(s) && !s.value.empty()) settings->push_back(s);
+    const std::string base = here == "/" ? "" : here;
+    for (Setting& s : *settings) {
+        if (!NamesFile(s) || s.value.empty() || s.value[0] == '/') continue;
+        if (s.given.empty()) s.given = s.name + "=" + s.value;
+        s.value = base + "/" + s.value;
     }
-    for (Setting& s : *settings)
-        if (NamesFile(s.name) && !s.value.empty() && s.value[0] != '/')
-            s.value = here + "/" + s.value;
     return true;
 }
 

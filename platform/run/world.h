@@ -9,9 +9,9 @@
 //      its build (the program in bin/ beside it).
 //
 // The run enters that folder; a relative path in a setting that names a file
-// (MAZEWALK_KEYS, _SCREENSHOT, _RECORD, _MOVIE, from the environment or the
-// command line) is made absolute first, so that it keeps meaning the folder
-// the command was typed in.  A current folder that cannot be named (removed
+// (a key script or an output, from the environment or the command line) is
+// made absolute first, so that it keeps meaning the folder the command was
+// typed in, and is still shown as it was typed.  A current folder that cannot be named (removed
 // while a shell stood in it) is refused, rather than paths resolved against
 // some other folder.
 //

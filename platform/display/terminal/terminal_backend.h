@@ -42,6 +42,7 @@ public:
     bool Open(std::string* error);
     void Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) override;
     void LastScreen(const ScreenView& /*screen*/) override { GiveBack(); }
+    bool DrawsOnTerminal() const override { return true; }
 
 private:
     void Take();

@@ -23,12 +23,12 @@
 // A gamepad sends the arrow keys, keypad plus and minus and Esc
 // (window_gamepad.h).
 //
-// The window takes two keys for itself: Alt+Enter toggles full screen (on an
-// X server without a window manager, where nobody would act on a request
+// The window takes three keys for itself: Alt+Enter toggles full screen (on
+// an X server without a window manager, where nobody would act on a request
 // for full screen, by moving and sizing the window over the whole display
-// itself, and back; BackendOptions::fullScreen starts it so), F12 writes a
-// numbered screenshot into the screenshot folder (picture_folder.h) and says
-// where.  At the end of a program whose
+// itself, and back; BackendOptions::fullScreen starts it so); F12 and
+// Shift+F12 ask the machine for a numbered screenshot and a numbered clip
+// (it writes them).  At the end of a program whose
 // last picture is worth seeing, the window holds it, "press a key or close"
 // in its title, until the user does.
 //
@@ -202,13 +202,13 @@ void SdlWindow::Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool
     }
     pacer_.Wait();
     if (pads_ != nullptr) pads_->Step();
-    TakeEvents(screen, keys, closing);
+    TakeEvents(keys, closing);
 }
 
-bool SdlWindow::TakeClipToggle() {
-    const bool toggle = clipToggle_;
-    clipToggle_ = false;
-    return toggle;
+DisplayKeys SdlWindow::TakeDisplayKeys() {
+    const DisplayKeys keys = displayKeys_;
+    displayKeys_ = {};
+    return keys;
 }
 
 // Copies the screen into the source texture through the palette.

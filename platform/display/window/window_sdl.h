@@ -26,29 +26,27 @@ public:
 
     explicit SdlWindow(const BackendOptions& options) : options_(options), pacer_(options.fps, options.keyboardPoll) {}
     ~SdlWindow() override;
-    bool TakeClipToggle() override;
+    DisplayKeys TakeDisplayKeys() override;
 
     bool Open(std::string* error);
     void Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) override;
-    void Hold(const ScreenView& screen) override;
+    bool Hold(const ScreenView& screen) override;
 
 private:
     void Present(const ScreenView& screen);
     bool UpdateSource(const ScreenView& screen);
     bool Accelerated();
-    void TakeEvents(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing);
-    void TakeKey(const SDL_KeyboardEvent& key, const ScreenView& screen,
-                 std::vector<uint8_t>* keys);
+    void TakeEvents(std::vector<uint8_t>* keys, bool* closing);
+    void TakeKey(const SDL_KeyboardEvent& key, std::vector<uint8_t>* keys);
     void ToggleFullScreen();
     bool WindowManagerRuns();
-    void SaveNumberedScreenshot(const ScreenView& screen);
 
     BackendOptions options_;
     bool videoStarted_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool targetsSupported_ = false;
-    bool clipToggle_ = false;           // Shift+F12 pressed since the machine last asked
+    DisplayKeys displayKeys_;           // F12, Shift+F12 pressed since the machine last asked
 
     SDL_Texture* source_ = nullptr;     // the screen, one texel per pixel
     int sourceWidth_ = 0;

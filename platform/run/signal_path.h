@@ -6,7 +6,7 @@
 // An output file under a temporary name (outfile.h) is entered here when it
 // is opened.  Its writer marks, after each flush that leaves it whole, the
 // length of what is complete and the bytes that then end the file (a GIF's
-// trailer; nothing for a recording).  RescueOutputs, called from a signal
+// trailer; nothing for a recording).  CompleteOutputsOnSignal, called from a signal
 // handler, cuts each file back to that length, writes those bytes and
 // renames it over its target; a file with nothing complete yet, or one
 // whose writer asked for it, is removed instead.  Everything it calls is
@@ -23,25 +23,25 @@
 
 namespace pc {
 
-constexpr size_t kRescueTailLimit = 8;
+constexpr size_t kSignalPathTailLimit = 8;
 
 // Enters the file open on `fd` under `temporary`, to take `target`'s name.
 // -1 when it cannot be entered (every place taken, a name too long): the
 // file is then left as it is by the signal path.
-int RescueEnter(int fd, const std::string& temporary, const std::string& target);
+int SignalPathEnter(int fd, const std::string& temporary, const std::string& target);
 
 // What is on disk up to `length` is a whole file once `tail` follows.
-void RescueMarkComplete(int entry, uint64_t length, const void* tail, size_t tailLength);
+void SignalPathMarkComplete(int entry, uint64_t length, const void* tail, size_t tailLength);
 
 // The signal path removes the file rather than complete it (a recording
 // that must not replace the key script it records over).
-void RescueDiscard(int entry);
+void SignalPathDiscard(int entry);
 
 // The file is no longer the signal path's to complete (committed or
 // abandoned by its writer).
-void RescueLeave(int entry);
+void SignalPathLeave(int entry);
 
 // From a signal handler: completes or removes every entered file.
-void RescueOutputs();
+void CompleteOutputsOnSignal();
 
 } // namespace pc

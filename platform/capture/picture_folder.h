@@ -17,6 +17,10 @@ std::string ScreenshotFolder(const std::function<const char*(const char*)>& env)
 // The same from this process's environment.
 std::string ScreenshotFolder();
 
+// The same made absolute (a folder relative to the current one, when there
+// is no home folder), for the full paths the display's keys print.
+std::string PictureFolder();
+
 // Makes the folder and those above it that are missing; false with *error
 // set when it cannot.
 bool MakeFolders(const std::string& path, std::string* error);

@@ -1,5 +1,5 @@
-// Inside the machine: what the video adapter and the machine core ask of
-// each other.
+// Inside the machine core only: what the video adapter and the machine
+// core ask of each other.
 #pragma once
 
 #include "platform/display/backend.h"

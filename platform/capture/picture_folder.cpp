@@ -1,6 +1,6 @@
 // The screenshot folder; see picture_folder.h.
 
-#include "platform/run/picture_folder.h"
+#include "platform/capture/picture_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -64,6 +64,16 @@ std::string ScreenshotFolder(const std::function<const char*(const char*)>& env)
 
 std::string ScreenshotFolder() {
     return ScreenshotFolder([](const char* name) { return std::getenv(name); });
+}
+
+std::string PictureFolder() {
+    std::string folder = ScreenshotFolder();
+    if (folder.empty()) folder = ".";
+    if (folder[0] != '/') {
+        char here[4096];
+        if (::getcwd(here, sizeof here) != nullptr) folder = std::string(here) + "/" + folder;
+    }
+    return folder;
 }
 
 bool MakeFolders(const std::string& path, std::string* error) {

@@ -1,6 +1,6 @@
 // The outputs a signal path completes: see rescue.h.
 
-#include "platform/run/rescue.h"
+#include "platform/run/signal_path.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -20,7 +20,7 @@ struct Entry {
     volatile sig_atomic_t state = kFree;
     int fd = -1;
     uint64_t length = 0;
-    uint8_t tail[kRescueTailLimit] = {};
+    uint8_t tail[kSignalPathTailLimit] = {};
     size_t tailLength = 0;
     char temporary[kNameLimit] = {};
     char target[kNameLimit] = {};
@@ -32,7 +32,7 @@ bool Valid(int entry) { return entry >= 0 && entry < kEntries; }
 
 } // namespace
 
-int RescueEnter(int fd, const std::string& temporary, const std::string& target) {
+int SignalPathEnter(int fd, const std::string& temporary, const std::string& target) {
     if (temporary.size() >= kNameLimit || target.size() >= kNameLimit) return -1;
     for (int i = 0; i < kEntries; ++i) {
         Entry& e = entries[i];
@@ -49,8 +49,8 @@ int RescueEnter(int fd, const std::string& temporary, const std::string& target)
     return -1;
 }
 
-void RescueMarkComplete(int entry, uint64_t length, const void* tail, size_t tailLength) {
-    if (!Valid(entry) || tailLength > kRescueTailLimit) return;
+void SignalPathMarkComplete(int entry, uint64_t length, const void* tail, size_t tailLength) {
+    if (!Valid(entry) || tailLength > kSignalPathTailLimit) return;
     Entry& e = entries[entry];
     if (e.state == kFree || e.state == kDiscard) return;
     e.state = kChanging;
@@ -60,15 +60,15 @@ void RescueMarkComplete(int entry, uint64_t length, const void* tail, size_t tai
     e.state = kComplete;
 }
 
-void RescueDiscard(int entry) {
+void SignalPathDiscard(int entry) {
     if (Valid(entry) && entries[entry].state != kFree) entries[entry].state = kDiscard;
 }
 
-void RescueLeave(int entry) {
+void SignalPathLeave(int entry) {
     if (Valid(entry)) entries[entry].state = kFree;
 }
 
-void RescueOutputs() {
+void CompleteOutputsOnSignal() {
     for (Entry& e : entries) {
         const sig_atomic_t state = e.state;
         if (state == kFree || state == kChanging) continue;

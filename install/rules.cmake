@@ -4,11 +4,13 @@
 #   libexec/mazewalk                 the viewer itself
 #   bin/patterngen, bin/copybench
 #   share/mazewalk/data/             the default data set
-#   share/man/man6/mazewalk.6, share/man/man1/patterngen.1, copybench.1
+#   share/man/man6/mazewalk.6 (made from the table of settings, tools/),
+#     share/man/man1/patterngen.1, copybench.1
 #   share/applications/mazewalk.desktop, its icons in share/icons/hicolor/
 #     (48, 64, 128 and 256 pixels, installed by the rules in tools/)
 #   share/metainfo/org.mazewalk.mazewalk.metainfo.xml, what software centres show
-#   share/bash-completion/completions/mazewalk   (install/mazewalk.bash)
+#   share/bash-completion/completions/mazewalk   (made from the table of
+#     settings by tools/settings_doc)
 #   share/doc/mazewalk/              README.md and LICENSE
 #   share/mazewalk/install_manifest.txt
 #
@@ -31,7 +33,7 @@ file(REMOVE ${CMAKE_BINARY_DIR}/install/mazewalk)
 file(CREATE_LINK ${LAUNCHER_TO_PROGRAM} ${CMAKE_BINARY_DIR}/install/mazewalk SYMBOLIC)
 install(FILES ${CMAKE_BINARY_DIR}/install/mazewalk DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-install(FILES ${CMAKE_SOURCE_DIR}/man/mazewalk.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${MAZEWALK_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_SOURCE_DIR}/man/patterngen.1 ${CMAKE_SOURCE_DIR}/man/copybench.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/mazewalk.desktop
@@ -39,7 +41,7 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/mazewalk.desktop
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/org.mazewalk.mazewalk.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # bash-completion loads a command's completion from here when it is first
 # completed.
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/mazewalk.bash
+install(FILES ${MAZEWALK_COMPLETION}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME mazewalk)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

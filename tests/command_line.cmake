@@ -6,4 +6,9 @@ add_dependencies(test_mazewalk_command_line mazewalk mkdata)
 mazewalk_needs(test_mazewalk_command_line data_set data_tables)
 
 mazewalk_test(test_mazewalk_completion SOURCES completion_test.cpp)
-add_dependencies(test_mazewalk_completion mazewalk)
+add_dependencies(test_mazewalk_completion mazewalk settings_docs)
+
+# The README's tables of settings, against the table they come from.
+mazewalk_test(test_settings_docs SOURCES settings_docs_test.cpp)
+target_compile_definitions(test_settings_docs PRIVATE SETTINGS_DOC="$<TARGET_FILE:settings_doc>")
+add_dependencies(test_settings_docs settings_doc)

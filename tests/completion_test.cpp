@@ -1,4 +1,5 @@
-// The bash completion of mazewalk's command line (install/mazewalk.bash),
+// The bash completion of mazewalk's command line (made by the build from the
+// table of settings),
 // driven in a bash of its own as bash-completion would: the options the
 // program's --help lists, each option's values, file names where a file is
 // taken (of the right kind for a picture or a clip), folders for WORLD.
@@ -33,7 +34,7 @@ std::vector<std::string> Complete(const std::vector<std::string>& words, const s
     std::string array;
     for (const std::string& w : words) array += " " + Quote(w);
     const std::string script =
-        "source " + Quote(MAZEWALK_SOURCE_DIR "/install/mazewalk.bash") +
+        "source " + Quote(MAZEWALK_BUILD_DIR "/install/mazewalk.bash") +
         " && complete -p mazewalk >/dev/null && COMP_WORDS=(" + array +
         ") && COMP_CWORD=" + std::to_string(words.size() - 1) +
         " && _mazewalk && printf '%s\\n' \"${COMPREPLY[@]}\"";

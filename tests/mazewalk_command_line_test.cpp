@@ -126,10 +126,11 @@ TEST_F(MazewalkCommandLine, EachOptionDoesWhatItsVariableDoes) {
     // The pace reached the clip: at the default pace it is another file.
     ASSERT_EQ(Run({"--video=headless", "--keys=walk.keys", "--movie=clip35.gif", kDefault}).status, 0);
     EXPECT_FALSE(ReadFile(Typed("clip35.gif")) == ReadFile(Typed("clip.opt.gif")));
-    // A window asked for where there is no display: refused as the variable is.
+    // A window asked for where there is no display: refused, naming the
+    // option as typed.
     const ProcessResult window = Run({"--video=window", kDefault});
     EXPECT_EQ(window.status, 2);
-    EXPECT_EQ(window.err.rfind("MAZEWALK_VIDEO=window: ", 0), 0u) << window.err;
+    EXPECT_EQ(window.err.rfind("mazewalk: --video=window: ", 0), 0u) << window.err;
 }
 
 // An option wins over its variable, which is then not read at all (a bad
@@ -148,7 +149,55 @@ TEST_F(MazewalkCommandLine, AnOptionTakesPrecedenceOverItsVariable) {
     // A variable without its option still counts.
     const ProcessResult v = Run({"--video=headless", kDefault}, {{"MAZEWALK_FPS", "fast"}});
     EXPECT_EQ(v.status, 2);
-    EXPECT_EQ(v.err, "MAZEWALK_FPS=fast: expected a whole number of frames per second from 0 to 1000\n");
+    EXPECT_EQ(v.err, "mazewalk: MAZEWALK_FPS=fast: expected a whole number of frames per second from 0 to 1000\n");
+}
+
+// A message about a setting names it as the user gave it, after the
+// program's name: the option as typed when it came from the command line
+// (its path as typed, though the run uses it from another folder), the
+// variable when it came from the environment.
+TEST_F(MazewalkCommandLine, ASettingIsNamedInItsMessagesAsTheUserGaveIt) {
+    fs::create_directories(Typed("taken.gif"));
+    struct Case {
+        std::vector<std::string> args;
+        Vars vars;
+        std::string cwd;   // "" for the typed folder
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--keys=gone.keys"}, {}, "",
+         "mazewalk: --keys=gone.keys: cannot open the key script: No such file or directory\n"},
+        {{}, {{"MAZEWALK_KEYS", "gone.keys"}}, "",
+         "mazewalk: MAZEWALK_KEYS=gone.keys: cannot open the key script: No such file or directory\n"},
+        {{"--record=no/such/rec.keys"}, {}, "",
+         "mazewalk: --record=no/such/rec.keys: cannot create the file: No such file or directory\n"},
+        {{}, {{"MAZEWALK_RECORD", "no/such/rec.keys"}}, "",
+         "mazewalk: MAZEWALK_RECORD=no/such/rec.keys: cannot create the file: No such file or directory\n"},
+        {{"--movie=taken.gif"}, {}, "", "mazewalk: --movie=taken.gif: cannot create the file: Is a directory\n"},
+        {{"--movie=clip.txt"}, {}, "", "mazewalk: --movie=clip.txt: expected the path of a .gif file\n"},
+        {{"--screenshot=no/such/shot.png"}, {}, "",
+         "mazewalk: --screenshot=no/such/shot.png: cannot create the file: No such file or directory\n"},
+        {{"--video=terminal"}, {}, "", ""},   // standard input is no terminal: the line starts so
+        {{"--keys=gone.keys"}, {}, "/",
+         "mazewalk: --keys=gone.keys: cannot open the key script: No such file or directory\n"},
+        {{"--record=gone/r.keys"}, {}, "/",
+         "mazewalk: --record=gone/r.keys: cannot create the file: No such file or directory\n"},
+        {{"--keys=a\x1b[2Jb"}, {}, "",
+         "mazewalk: --keys=a\\x1B[2Jb: cannot open the key script: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back(kDefault);   // a world entered: every path is made absolute for the run
+        SCOPED_TRACE(testing::PrintToString(c.args.empty() ? c.vars[0].first : c.args[0]));
+        const ProcessResult r = Run(args, c.vars, c.cwd);
+        EXPECT_EQ(r.status, 2);
+        if (c.line.empty()) {
+            EXPECT_EQ(r.err.rfind("mazewalk: --video=terminal: ", 0), 0u) << r.err;
+        } else {
+            EXPECT_EQ(r.err, c.line);
+        }
+    }
+    EXPECT_EQ(Written(), std::vector<std::string>{"taken.gif"});
 }
 
 // Refused before anything is done: the usage on standard error after one
@@ -195,7 +244,7 @@ TEST_F(MazewalkCommandLine, HelpListsEveryOptionAndKeyAsTheManualPageDoes) {
     EXPECT_EQ(h.err, "");
     EXPECT_EQ(h.out, help.out);
     EXPECT_EQ(h.out.rfind("usage: mazewalk [OPTION]... [WORLD]\n", 0), 0u) << h.out;
-    const auto page = test_support::Shell("LC_ALL=C groff -man -Tascii -P-cbou '" MAZEWALK_SOURCE_DIR
+    const auto page = test_support::Shell("LC_ALL=C groff -man -Tascii -P-cbou '" MAZEWALK_BUILD_DIR
                                           "/man/mazewalk.6'");
     ASSERT_EQ(page.status, 0) << page.err;
     for (const char* word : {"--video=", "--terminal=", "--fps=", "--keys=", "--record=",

@@ -505,7 +505,7 @@ TEST(MovieRun, AWriteFailureIsReportedOnceAndTheRunGoesOn) {
     const ProcessResult run = test_support::Shell(command, dir.path());
     EXPECT_EQ(run.status, 4);
     EXPECT_EQ(run.out, "ran\n");
-    EXPECT_EQ(run.err, "MAZEWALK_MOVIE=clip.gif: cannot write the file: File too large\n");
+    EXPECT_EQ(run.err, "platform_probe: MAZEWALK_MOVIE=clip.gif: cannot write the file: File too large\n");
     EXPECT_EQ(ReadFile(dir.File("clip.gif")), "old");
     EXPECT_EQ(Others(dir.path(), {"clip.gif"}), std::vector<std::string>{});
 }
@@ -573,7 +573,7 @@ TEST(MovieRun, AFolderOfTheClipsNameIsRefusedAtPowerOn) {
     const ProcessResult run = test_support::RunProgram({PLATFORM_PROBE, "mode13", "say:ran"}, env, dir.path());
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "MAZEWALK_MOVIE=" + dir.File("walk.gif") + ": cannot create the file: Is a directory\n");
+    EXPECT_EQ(run.err, "platform_probe: MAZEWALK_MOVIE=" + dir.File("walk.gif") + ": cannot create the file: Is a directory\n");
 }
 
 } // namespace

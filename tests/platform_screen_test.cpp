@@ -214,7 +214,7 @@ TEST(PlatformScreenshot, AFileThatCannotBeWrittenIsReportedEachTime) {
         PLATFORM_PROBE, {"rmdir:" + folder, "mode13", "text", "mode13"},
         {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_SCREENSHOT", shot}}, scratch);
     EXPECT_EQ(run.status, 4);
-    const std::string line = "MAZEWALK_SCREENSHOT=" + shot + ": cannot create the file: No such file or directory\n";
+    const std::string line = "platform_probe: MAZEWALK_SCREENSHOT=" + shot + ": cannot create the file: No such file or directory\n";
     EXPECT_EQ(run.err, line + line);
 }
 

@@ -438,7 +438,7 @@ TEST(WindowOpen, WithoutADisplayOneLineThenHeadless) {
         {"no X server there", {{{"DISPLAY", ":4321"}}, unset}, 0,
          "window_probe: no window (no display: cannot open X display :4321 ("},
         {"window demanded", {{{"MAZEWALK_VIDEO", "window"}}, unset}, 2,
-         "MAZEWALK_VIDEO=window: no display: DISPLAY is not set\n"},
+         "window_probe: MAZEWALK_VIDEO=window: no display: DISPLAY is not set\n"},
     };
     for (const Case& c : cases) {
         const Result r = RunProgram({kProbe}, c.env, dir.path(), 20);

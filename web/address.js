@@ -84,9 +84,10 @@ window.mazewalkAddress = (function () {
   // The program's message about a setting the page passed on, in the
   // address's words; null for any other line.
   function fromProgram(line, script) {
-    let m = /^MAZEWALK_FPS=(.*?): (.*)$/.exec(line);
+    // "mazewalk: MAZEWALK_FPS=abc: expected ...", the program's name first.
+    let m = /^(?:[a-z]+: )?MAZEWALK_FPS=(.*?): (.*)$/.exec(line);
     if (m) return new Problem('fps', `fps=${m[1]}: ${m[2]} (0 unpaced).`);
-    m = /^MAZEWALK_KEYS=[^:]*: (line \d+): (.*)$/.exec(line);
+    m = /^(?:[a-z]+: )?MAZEWALK_KEYS=[^:]*: (line \d+): (.*)$/.exec(line);
     if (m) {
       const shown = script && script.from !== null ? `keys=${script.from}` : 'keys';
       const number = Number(/\d+/.exec(m[1])[0]);

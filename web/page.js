@@ -213,10 +213,7 @@
         links.appendChild(downloadLink(module.FS.readFile(path), name, type, text));
       } catch (e) { /* not written by this run */ }
     };
-    offer(`/run/${run.prog}.png`, `${run.prog}.png`, 'image/png', 'last screen (PNG)');
-    offer(`/run/${run.prog}.keys`, `${run.prog}.keys`, 'text/plain', 'recording (key script)');
-    // The clip of the run (MAZEWALK_MOVIE, asked for with ?movie=1).
-    offer(`/run/${run.prog}.gif`, `${run.prog}.gif`, 'image/gif', 'movie (GIF)');
+    for (const file of runOutputs(run.prog)) offer(file.path, file.name, file.type, file.text);
     if (run.prog === 'patterngen')
       offer('/eggcartn.pcx', 'eggcartn.pcx', 'image/x-pcx', 'eggcartn.pcx');
     if (run.prog === 'mazewalk' && !wrong) offerShare(module);
@@ -224,6 +221,19 @@
     document.body.classList.add('ended');
     showStats();
     document.getElementById('again').focus();
+  }
+
+  // The outputs a run of `prog` writes, each asked of the machine through
+  // its setting before the run and offered for download after it.
+  function runOutputs(prog) {
+    const files = [
+      { variable: 'MAZEWALK_SCREENSHOT', ext: 'png', type: 'image/png', text: 'last screen (PNG)' },
+      { variable: 'MAZEWALK_RECORD', ext: 'keys', type: 'text/plain', text: 'recording (key script)' },
+    ];
+    // The clip, asked for with ?movie=1.
+    if (params.get('movie') === '1')
+      files.push({ variable: 'MAZEWALK_MOVIE', ext: 'gif', type: 'image/gif', text: 'movie (GIF)' });
+    return files.map((f) => ({ ...f, path: `/run/${prog}.${f.ext}`, name: `${prog}.${f.ext}` }));
   }
 
   async function start(prog, options) {
@@ -259,10 +269,8 @@
       printErr: (line) => print(line, true),
       preRun: [() => {
         module.FS.mkdir('/run');
-        module.ENV.MAZEWALK_SCREENSHOT = `/run/${prog}.png`;
-        module.ENV.MAZEWALK_RECORD = `/run/${prog}.keys`;
+        for (const file of runOutputs(prog)) module.ENV[file.variable] = file.path;
         if (fps !== null) module.ENV.MAZEWALK_FPS = fps;
-        if (params.get('movie') === '1') module.ENV.MAZEWALK_MOVIE = `/run/${prog}.gif`;
         if (script !== null) {
           module.FS.writeFile('/run/keys.txt', script.text);
           module.ENV.MAZEWALK_KEYS = '/run/keys.txt';

@@ -25,7 +25,10 @@ constexpr SettingRow kRows[] = {
      "(headless runs are never paced)",
      "35"},
     {SettingId::kKeys, "MAZEWALK_KEYS", "keys", "FILE", SettingKind::kScript, "",
-     "play a key script", "a key script to play (below)", "none"},
+     "play a key script",
+     "a key script to play: a line a moment, `FRAME BYTE ...`, the keyboard's scan codes in "
+     "hexadecimal",
+     "none"},
     {SettingId::kRecord, "MAZEWALK_RECORD", "record", "FILE", SettingKind::kOutput, "",
      "record the keys of the run, to replay it",
      "a key script to write: every byte the keyboard delivered, with its frame, and the clock's "

@@ -1,0 +1,292 @@
+// settings_doc: the documents that list the machine's settings, made from
+// its one table (platform/run/setting_table.h), so that none of them can
+// fall out of step with the program.
+//
+//   settings_doc completion               the bash completion of mazewalk
+//   settings_doc man TEMPLATE             the manual page: TEMPLATE with its
+//                                         @OPTIONS@ and @ENVIRONMENT@ lines
+//                                         replaced by the table's entries
+//   settings_doc readme README            README with the tables between its
+//                                         "settings table" markers made anew
+//
+// Each writes to standard output; status 1 after a line on standard error
+// when a file cannot be read or written, 2 for a bad command line.
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/run/setting_table.h"
+
+namespace {
+
+using pc::SettingKind;
+using pc::SettingRow;
+
+std::vector<const SettingRow*> Rows() {
+    std::vector<const SettingRow*> rows;
+    for (int i = 0; i < pc::SettingRowCount(); ++i) rows.push_back(&pc::SettingRows()[i]);
+    return rows;
+}
+
+std::vector<std::string> Words(const char* text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) words.push_back(word);
+    return words;
+}
+
+bool HasValue(const SettingRow& row) { return row.kind != SettingKind::kSwitch; }
+
+// ---- the bash completion -------------------------------------------------
+
+// A glob matching the extension in any case: ".png" as "*.[pP][nN][gG]".
+std::string AnyCase(const std::string& extension) {
+    std::string glob = "*";
+    for (char ch : extension) {
+        const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        glob += lower == upper ? std::string(1, ch) : std::string("[") + lower + upper + "]";
+    }
+    return glob;
+}
+
+std::string Completion() {
+    std::string s =
+        "# bash completion for mazewalk: its options, the values of those that take\n"
+        "# a word, file names for those that take a file, and folders for WORLD.\n"
+        "# Made by the build from the machine's table of settings (settings_doc);\n"
+        "# installed as share/bash-completion/completions/mazewalk, where\n"
+        "# bash-completion loads it when mazewalk is first completed.\n"
+        "\n"
+        "_mazewalk() {\n"
+        "    local cur=${COMP_WORDS[COMP_CWORD]} prev=\"\"\n"
+        "    if [ \"$COMP_CWORD\" -gt 0 ]; then prev=${COMP_WORDS[COMP_CWORD - 1]}; fi\n"
+        "    local option=\"\" value=\"\"\n"
+        "    # --option=VALUE arrives as \"--option\" \"=\" \"VALUE\" (or \"--option\" \"=\").\n"
+        "    if [ \"$cur\" = \"=\" ]; then\n"
+        "        option=$prev\n"
+        "        cur=\"\"\n"
+        "    elif [ \"$prev\" = \"=\" ] && [ \"$COMP_CWORD\" -gt 1 ]; then\n"
+        "        option=${COMP_WORDS[COMP_CWORD - 2]}\n"
+        "    fi\n"
+        "    value=$cur\n"
+        "    case $option in\n";
+    for (const SettingRow* row : Rows()) {
+        if (!HasValue(*row)) continue;
+        s += std::string("        --") + row->option + ")\n";
+        switch (row->kind) {
+        case SettingKind::kChoice:
+        case SettingKind::kRate:
+            s += std::string("            mapfile -t COMPREPLY < <(compgen -W \"") + row->values +
+                 "\" -- \"$value\")\n";
+            break;
+        case SettingKind::kScript:
+        case SettingKind::kOutput:
+            s += "            compopt -o filenames 2>/dev/null\n";
+            if (row->kind == SettingKind::kOutput && row->values[0] != '\0') {
+                s += "            mapfile -t COMPREPLY < <(compgen -d -- \"$value\"; compgen -f -X '!" +
+                     AnyCase(row->values) + "' -- \"$value\")\n";
+            } else {
+                s += "            mapfile -t COMPREPLY < <(compgen -f -- \"$value\")\n";
+            }
+            break;
+        case SettingKind::kSwitch: break;
+        }
+        s += "            return 0 ;;\n";
+    }
+    std::string valued, switches;
+    for (const SettingRow* row : Rows()) {
+        if (HasValue(*row)) {
+            valued += std::string(valued.empty() ? "" : " ") + "--" + row->option + "=";
+        } else {
+            switches += std::string("--") + row->option + " ";
+        }
+    }
+    s += "    esac\n"
+         "    if [[ $cur == -* ]]; then\n"
+         "        local valued=\"" + valued + "\"\n"
+         "        mapfile -t COMPREPLY < <(compgen -W \"$valued " + switches +
+         "--help --version -h\" -- \"$cur\")\n"
+         "        # An option that takes a value gets its \"=\" and no space after it.\n"
+         "        if [[ \" ${COMPREPLY[*]} \" == *\"= \"* ]]; then compopt -o nospace 2>/dev/null; fi\n"
+         "        return 0\n"
+         "    fi\n"
+         "    # WORLD: a folder.\n"
+         "    compopt -o filenames 2>/dev/null\n"
+         "    mapfile -t COMPREPLY < <(compgen -d -- \"$cur\")\n"
+         "    return 0\n"
+         "}\n"
+         "complete -F _mazewalk mazewalk\n";
+    return s;
+}
+
+// ---- the manual page -----------------------------------------------------
+
+// The table's words as roff: `code` in bold, hyphens as hyphens.
+std::string Roff(const std::string& text) {
+    std::string out;
+    bool code = false;
+    for (char ch : text) {
+        if (ch == '`') {
+            out += code ? "\\fP" : "\\fB";
+            code = !code;
+        } else if (ch == '-') {
+            out += "\\-";
+        } else if (ch == '\\') {
+            out += "\\e";
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+std::string Sentence(const std::string& text) {
+    return text.empty() || text.back() == '.' ? text : text + ".";
+}
+
+std::string ManOptions() {
+    std::string s;
+    for (const SettingRow* row : Rows()) {
+        s += ".TP\n";
+        if (HasValue(*row)) {
+            s += std::string(".BI \\-\\-") + row->option + "= " + row->metavar + "\n";
+        } else {
+            s += std::string(".B \\-\\-") + row->option + "\n";
+        }
+        std::string line = Roff(row->help);
+        if (row->variable != nullptr) {
+            s += line + "; as\n.BR " + row->variable + " .\n";
+        } else {
+            s += line + ".\n";
+        }
+    }
+    return s;
+}
+
+std::string ManEnvironment() {
+    std::string s;
+    for (const SettingRow* row : Rows()) {
+        if (row->variable == nullptr) continue;
+        s += std::string(".TP\n.B ") + row->variable + "\n" + Sentence(Roff(row->takes)) + "\n";
+        const std::string fallback = row->fallback;
+        if (!fallback.empty() && fallback != "none") s += "By default " + Roff(fallback) + ".\n";
+    }
+    return s;
+}
+
+// ---- the README's tables -------------------------------------------------
+
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char ch : text) out += ch == '|' ? std::string("\\|") : std::string(1, ch);
+    return out;
+}
+
+std::string OptionsTable() {
+    std::string s = "| option | the same as |\n|---|---|\n";
+    for (const SettingRow* row : Rows()) {
+        std::string shown = std::string("--") + row->option;
+        if (row->kind == SettingKind::kChoice) {
+            std::string values;
+            for (const std::string& word : Words(row->values)) values += (values.empty() ? "" : "|") + word;
+            shown += "=" + values;
+        } else if (row->kind == SettingKind::kOutput) {
+            shown += std::string("=") + row->metavar + row->values;
+        } else if (HasValue(*row)) {
+            shown += std::string("=") + row->metavar;
+        }
+        const std::string same = row->variable != nullptr ? std::string("`") + row->variable + "`" : row->takes;
+        s += "| `" + Escaped(shown) + "` | " + same + " |\n";
+    }
+    s += "| `-h`, `--help`, `--version` | the usage, the version |\n";
+    return s;
+}
+
+std::string VariablesTable() {
+    std::string s = "| variable | values | default |\n|---|---|---|\n";
+    for (const SettingRow* row : Rows()) {
+        if (row->variable == nullptr) continue;
+        s += std::string("| `") + row->variable + "` | " + Escaped(row->takes) + " | " +
+             Escaped(row->fallback) + " |\n";
+    }
+    return s;
+}
+
+bool ReadWhole(const char* path, std::string* text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad()) return false;
+    *text = all.str();
+    return true;
+}
+
+// Replaces what stands between "<!-- settings table: NAME -->" and the next
+// "<!-- end of the settings table -->" with `table`; false when the
+// markers are missing.
+bool ReplaceBetween(std::string* text, const std::string& name, const std::string& table) {
+    const std::string start = "<!-- settings table: " + name + " -->\n";
+    const std::string end = "<!-- end of the settings table -->\n";
+    const size_t from = text->find(start);
+    if (from == std::string::npos) return false;
+    const size_t to = text->find(end, from + start.size());
+    if (to == std::string::npos) return false;
+    text->replace(from + start.size(), to - from - start.size(), table);
+    return true;
+}
+
+// Replaces each line that is exactly `marker` with `with`.
+std::string ReplaceLine(const std::string& text, const std::string& marker, const std::string& with) {
+    std::string out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out += line == marker ? with : line + "\n";
+    return out;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: settings_doc completion | man TEMPLATE | readme README\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return Usage();
+    const std::string what = argv[1];
+    std::string out;
+    if (what == "completion" && argc == 2) {
+        out = Completion();
+    } else if ((what == "man" || what == "readme") && argc == 3) {
+        std::string text;
+        if (!ReadWhole(argv[2], &text)) {
+            std::fprintf(stderr, "settings_doc: cannot read %s\n", argv[2]);
+            return 1;
+        }
+        if (what == "man") {
+            out = ReplaceLine(ReplaceLine(text, "@OPTIONS@", ManOptions()), "@ENVIRONMENT@", ManEnvironment());
+        } else {
+            if (!ReplaceBetween(&text, "options", OptionsTable()) ||
+                !ReplaceBetween(&text, "variables", VariablesTable())) {
+                std::fprintf(stderr, "settings_doc: %s lacks the settings table's markers\n", argv[2]);
+                return 1;
+            }
+            out = text;
+        }
+    } else {
+        return Usage();
+    }
+    std::cout << out;
+    std::cout.flush();
+    if (!std::cout) {
+        std::fprintf(stderr, "settings_doc: cannot write standard output\n");
+        return 1;
+    }
+    return 0;
+}

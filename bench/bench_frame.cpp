@@ -31,21 +31,15 @@
 #include "mazewalk/raycast.h"
 #include "mazewalk/tables.h"
 #include "platform/video.h"
+#include "tests/viewer_harness.h"
 
 namespace {
 
 using frame_places::kPlaces;
 using frame_places::Place;
 
-bool LoadTablesFromDataSet() {
-    char here[4096];
-    if (getcwd(here, sizeof here) == nullptr || chdir(MAZEWALK_DATA_DIR) != 0) return false;
-    const bool ok = LoadTrigTables() == 1;
-    return chdir(here) == 0 && ok;
-}
-
-void WriteMap(const std::string& path, bool room) {
-    std::FILE* f = std::fopen(path.c_str(), "w");
+viewer_harness::Cells MakeCells(bool room) {
+    viewer_harness::Cells cells{};
     for (int r = 0; r < 64; ++r) {
         for (int c = 0; c < 64; ++c) {
             int v = 0;
@@ -54,11 +48,10 @@ void WriteMap(const std::string& path, bool room) {
             } else if (!room && (r % 4 == 0 || c % 6 == 0) && (r * 7 + c * 3) % 5 != 0) {
                 v = 1 + (r * 3 + c) % 16;   // a grid of corridors with doorways
             }
-            std::fprintf(f, "%x ", v);
+            cells[static_cast<size_t>(64 * r + c)] = static_cast<uint8_t>(v);
         }
-        std::fputc('\n', f);
     }
-    std::fclose(f);
+    return cells;
 }
 
 // World: "maze" is the default data set's map when the build wrote one,
@@ -71,17 +64,14 @@ void LoadWorld(bool room) {
         LoadWorldMap(shipped.c_str());
         return;
     }
-    const std::string path = "/tmp/bench_frame_world.map";
-    WriteMap(path, room);
-    LoadWorldMap(path.c_str());
-    std::remove(path.c_str());
+    viewer_harness::LoadCells(MakeCells(room));
 }
 
 void SetUp() {
     static bool done = false;
     if (done) return;
     done = true;
-    if (!LoadTablesFromDataSet()) {
+    if (!viewer_harness::LoadTablesFrom(MAZEWALK_DATA_DIR)) {
         std::fprintf(stderr, "bench_frame: no tables.dat in %s\n", MAZEWALK_DATA_DIR);
         std::exit(1);
     }

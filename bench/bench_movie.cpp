@@ -28,10 +28,10 @@
 #include "mazewalk/raycast.h"
 #include "mazewalk/tables.h"
 #include "mazewalk/vga.h"
-#include "bench/default_viewer.h"
 #include "platform/capture/clip_pace.h"
 #include "platform/media/gif_clip.h"
 #include "platform/video.h"
+#include "tests/viewer_harness.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ void SetUp() {
     static bool done = false;
     if (done) return;
     done = true;
-    StartDefaultViewer("bench_movie");
+    viewer_harness::StartOn(MAZEWALK_DATA_DIR, "bench_movie");
     for (int i = 0; i < 256; ++i) {
         const auto rgb = pc::DacRegister(i);
         for (int k = 0; k < 3; ++k) palette[i][k] = static_cast<uint8_t>((rgb[k] * 255 + 31) / 63);

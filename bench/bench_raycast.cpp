@@ -41,6 +41,7 @@
 #include "mazewalk/mazewalk.h"
 #include "mazewalk/raycast.h"
 #include "mazewalk/tables.h"
+#include "tests/viewer_harness.h"
 
 namespace {
 
@@ -68,13 +69,13 @@ ColumnRecord peerRecords[kViewWidth];
 
 // ---- the maps -----------------------------------------------------------------
 
-using Cells = std::vector<uint8_t>;   // 64 x 64, cell (c, r) at 64 r + c
+using Cells = viewer_harness::Cells;   // 64 x 64, cell (c, r) at 64 r + c
 
 // A maze: the cells with both coordinates odd are its rooms, joined by a
 // depth-first walk in a fixed pseudo-random order; walls take the values
 // 1 to 16 in turn.
 Cells Maze() {
-    Cells cells(4096);
+    Cells cells{};
     for (int i = 0; i < 4096; ++i) cells[i] = static_cast<uint8_t>(1 + i % 16);
     uint32_t seed = 12345;
     auto next = [&seed] {
@@ -108,35 +109,19 @@ Cells Maze() {
 }
 
 Cells Room() {
-    Cells cells(4096, 0);
+    Cells cells{};
     for (int i = 0; i < 64; ++i)
         cells[i] = cells[64 * 63 + i] = cells[64 * i] = cells[64 * i + 63] = static_cast<uint8_t>(1 + i % 16);
     return cells;
 }
 
 void LoadTables() {
-    if (sinTable != nullptr) return;
-    char here[4096];
-    if (getcwd(here, sizeof here) == nullptr || chdir(MAZEWALK_DATA_DIR) != 0) std::abort();
-    const int16_t ok = LoadTrigTables();
-    if (chdir(here) != 0 || ok != 1) {
-        std::fprintf(stderr, "bench_raycast: cannot load %s/tables.dat\n", MAZEWALK_DATA_DIR);
-        std::abort();
-    }
+    if (viewer_harness::LoadTablesFrom(MAZEWALK_DATA_DIR)) return;
+    std::fprintf(stderr, "bench_raycast: cannot load %s/tables.dat\n", MAZEWALK_DATA_DIR);
+    std::abort();
 }
 
-// Writes the cells as a map file and loads it.
-void LoadCells(const Cells& cells) {
-    const std::string path = "/tmp/bench_raycast_" + std::to_string(getpid()) + ".map";
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (f == nullptr) std::abort();
-    for (int i = 0; i < 4096; ++i) std::fprintf(f, "%x%c", cells[i], i % 64 == 63 ? '\n' : ' ');
-    std::fclose(f);
-    std::free(xzWalls);
-    std::free(yzWalls);
-    LoadWorldMap(path.c_str());
-    std::remove(path.c_str());
-}
+void LoadCells(const Cells& cells) { viewer_harness::LoadCells(cells); }
 
 // Poses in open cells spread over the map, each facing another way.
 std::vector<Pose> Poses(const Cells& cells) {

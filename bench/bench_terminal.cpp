@@ -42,7 +42,7 @@ double CpuNow() {
 
 void Cells(benchmark::State& state, pc::CellColours colours, int termCols, int termRows) {
     const Walk& walk = TheWalk();
-    const pc::CellPlace place = pc::PlacePicture(termCols, termRows, 0, 0);
+    const pc::CellPlace place = pc::PlaceInCells(termCols, termRows, 0, 0);
     const bool trueColour = colours == pc::CellColours::kTrueColour;
     pc::CellCanvas canvas;
     canvas.Configure(place.cols, place.rows, colours);
@@ -156,7 +156,7 @@ double NearestError(const Walk& walk, const std::vector<uint8_t>& screen) {
 
 void BM_Colours256Error(benchmark::State& state) {
     const Walk& walk = TheWalk();
-    const pc::CellPlace place = pc::PlacePicture(160, 50, 0, 0);
+    const pc::CellPlace place = pc::PlaceInCells(160, 50, 0, 0);
     double perceptual = 0, rgb = 0, din99d = 0, floor = 0;
     int n = 0;
     for (auto _ : state) {

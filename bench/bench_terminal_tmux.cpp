@@ -143,7 +143,7 @@ int TimeIt(char** argv) {
 // The floor: the walk drawn and written, paced at 35 frames a second.
 int Floor(int cols, int rows) {
     const Walk& walk = TheWalk(kWalkFrames);
-    const pc::CellPlace place = pc::PlacePicture(cols, rows, 0, 0);
+    const pc::CellPlace place = pc::PlaceInCells(cols, rows, 0, 0);
     halfblock::Renderer renderer(place.cols, place.rows, true);
     std::string hello = "\x1b[?1049h\x1b[?25l\x1b[2J";
     ::write(1, hello.data(), hello.size());

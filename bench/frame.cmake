@@ -1,3 +1,3 @@
-mazewalk_bench(bench_frame SOURCES bench_frame.cpp LIBS mazewalk_core)
+mazewalk_bench(bench_frame SOURCES bench_frame.cpp LIBS viewer_harness)
 target_compile_definitions(bench_frame PRIVATE MAZEWALK_DATA_DIR="${MAZEWALK_DATA_DIR}")
 mazewalk_needs(bench_frame data_tables)

@@ -1,7 +1,7 @@
 # The terminal display's cells per frame of a walk against a direct
 # half-block renderer, and its 256 colours against the picture.
 if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
-  mazewalk_bench(bench_terminal SOURCES bench_terminal.cpp LIBS mazewalk_core platform_terminal terminal_capture)
+  mazewalk_bench(bench_terminal SOURCES bench_terminal.cpp LIBS viewer_harness platform_terminal terminal_capture)
   target_compile_definitions(bench_terminal PRIVATE MAZEWALK_DATA_DIR="${MAZEWALK_DATA_DIR}")
   mazewalk_needs(bench_terminal data_set data_tables)
 endif()
@@ -10,7 +10,7 @@ endif()
 # link.
 if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture AND TARGET mazewalk)
   mazewalk_bench(bench_terminal_tmux SOURCES bench_terminal_tmux.cpp
-                 LIBS mazewalk_core platform_terminal terminal_capture ${CMAKE_DL_LIBS})
+                 LIBS viewer_harness platform_terminal terminal_capture ${CMAKE_DL_LIBS})
   target_compile_definitions(bench_terminal_tmux PRIVATE
     MAZEWALK_DATA_DIR="${MAZEWALK_DATA_DIR}" MAZEWALK_BIN_DIR="${MAZEWALK_BIN_DIR}"
     TERMINAL_MODULE="$<TARGET_FILE:mazewalk_terminal>")

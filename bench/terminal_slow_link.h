@@ -27,24 +27,17 @@ void ShowWalk(int pipeOut, int frames) {
     uint8_t palette[256][3];
     std::memcpy(palette, walk.palette, sizeof palette);
     std::vector<uint8_t> screen;
-    pc::ScreenView view{};
-    for (int k = 0; k < frames; ++k) {
+    pty_run::ShowScreensAndEnd(display, frames, [&](int k) {
         screen = walk.screens[static_cast<size_t>(k) % walk.screens.size()];
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x) screen[static_cast<size_t>(y) * 320 + static_cast<size_t>(x)] = 255;
         palette[255][0] = static_cast<uint8_t>(k);
         palette[255][1] = 1;
         palette[255][2] = 2;
-        view = {0x13, 320, 200, screen.data(), palette, 256};
         const Drawn d{k, NowNs()};
         if (::write(pipeOut, &d, sizeof d) != static_cast<ssize_t>(sizeof d)) ::_exit(113);
-        std::vector<uint8_t> keys;
-        bool closing = false;
-        display->Frame(view, &keys, &closing);
-    }
-    display->LastScreen(view);
-    delete display;
-    ::_exit(0);
+        return pc::ScreenView{0x13, 320, 200, screen.data(), palette, 256};
+    });
 }
 
 struct SlowLinkRun {
@@ -81,7 +74,7 @@ SlowLinkRun SlowLinkOnce() {
     ::close(fds[1]);
     child.replies = "\x1b[?2026;2$y";
     Ends e;
-    e.place = pc::PlacePicture(160, 50, 0, 0);
+    e.place = pc::PlaceInCells(160, 50, 0, 0);
     capture::Stream stream(160, 50);
     stream.marks = {"\x1b[?2026l"};
     stream.onMark = AtEnd;

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "bench/default_viewer.h"
 #include "mazewalk/raycast.h"
+#include "mazewalk/tables.h"
 #include "platform/video.h"
+#include "tests/viewer_harness.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct Walk {
 inline const Walk& TheWalk(int frames = 60) {
     static Walk walk;
     if (!walk.screens.empty()) return walk;
-    StartDefaultViewer("bench_terminal");
+    viewer_harness::StartOn(MAZEWALK_DATA_DIR, "bench_terminal");
     playerX = 96;
     playerY = 96;
     playerAngle = 0;

@@ -12,7 +12,7 @@
 
 #include "copybench/copy.h"
 #include "copybench/report.h"
-#include "platform/run/about.h"
+#include "platform/run/help_version.h"
 #include "platform/assertion.h"
 #include "platform/clock.h"
 #include "platform/machine.h"

@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "patterngen/pcxwrite.h"
-#include "platform/run/about.h"
+#include "platform/run/help_version.h"
 #include "platform/conio.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"

@@ -5,13 +5,15 @@
 # the rule; exit status 1 when there is one.
 #
 #   platform/ (the PC)   any wing
+#   platform/capture/    capture/, media/, run/; capture/private/ only its own
 #   platform/display/    display/, media/, run/; a display not another's
 #                        folder, but the page shares the window's scan codes
 #   platform/media/      media/, run/
 #   platform/run/        run/
 #   platform/private/    only platform/'s own files
-#   the programs         the PC's headers and run/; no display, media or
-#                        private header
+#   the programs         the PC's headers and run/; no display, media,
+#                        capture or private header, and not the tests'
+#                        hooks (platform/testing.h)
 #   SDL2 only in display/window/ (the page: its own SDL_scancode.h), Chafa and
 #   libtermkey only in display/terminal/, Emscripten only in display/web/
 #   and web/, giflib and libpng only in media/.
@@ -25,6 +27,8 @@ wing_of() {
     platform/display/terminal/*) echo display/terminal ;;
     platform/display/web/*) echo display/web ;;
     platform/display/*) echo display ;;
+    platform/capture/private/*) echo capture/private ;;
+    platform/capture/*) echo capture ;;
     platform/media/*) echo media ;;
     platform/run/*) echo run ;;
     platform/private/*) echo private ;;
@@ -40,16 +44,20 @@ allowed() {
   local wing=$1 header=$2 target
   target=$(wing_of "$header")
   case $wing:$target in
+    pc:capture/private) return 1 ;;
     pc:*) return 0 ;;
     web:*) return 0 ;;
-    private:*) [ "$target" != private ] ;;
+    private:*) [ "$target" != private ] && [ "$target" != capture/private ] ;;
+    capture:capture | capture:capture/private | capture:media | capture:run) return 0 ;;
+    capture/private:capture | capture/private:media | capture/private:run) return 0 ;;
     display/web:display/window) [ "$header" = platform/display/window/window_scancodes.h ] ;;
     display*:display) return 0 ;;
     display/*:display/*) [ "$wing" = "$target" ] ;;
     display*:media | display*:run) return 0 ;;
     media:media | media:run) return 0 ;;
     run:run) return 0 ;;
-    program:pc | program:run) return 0 ;;
+    program:pc) [ "$header" != platform/testing.h ] ;;
+    program:run) return 0 ;;
     *) return 1 ;;
   esac
 }
@@ -101,7 +109,7 @@ while IFS= read -r file; do
   done < "$file"
 done < <(git ls-files -co --exclude-standard -- '*.cpp' '*.h' 2>/dev/null || find . -name '*.cpp' -o -name '*.h')
 
-for wing in pc display display/window display/terminal display/web media run; do
+for wing in pc capture display display/window display/terminal display/web media run; do
   list=$(tr ' ' '\n' <<<"${uses[$wing]:-}" | sed '/^$/d' | sort -u | tr '\n' ' ')
   printf '%-18s includes: %s\n' "$wing" "${list:-nothing of the platform}"
 done

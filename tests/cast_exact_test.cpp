@@ -103,43 +103,24 @@ View ReferenceView(int px, int py, int angle, Hits hits) {
     View v;
     int a = angle - 120;
     if (a < 0) a += 1440;
+    int farthest = v.farthest;
     for (int c = 0; c < 240; ++c) {
-        int32_t dist = 0x7FFFFFFF;
-        uint8_t cell = 0;
-        int tex = 0;
-        if (a != 360 && a != 1080) {
-            cell = WalkX(px, py, a, &hits);
-            if (cell != 0) {
-                tex = (hits.xCross >> 16) & 63;
-                if (hits.xLine < px) tex = 63 - tex;
-                dist = Low32(int64_t{static_cast<int16_t>(hits.xLine - px)} * secTable[a]) >> 14;
-            }
+        geo_test::WallHit x, y;
+        const bool walkX = a != 360 && a != 1080, walkY = a != 0 && a != 720;
+        if (walkX) {
+            x.cell = WalkX(px, py, a, &hits);
+            x.line = hits.xLine;
+            x.cross = hits.xCross;
         }
-        if (a != 0 && a != 720) {
-            const uint8_t cell2 = WalkY(px, py, a, &hits);
-            if (cell2 != 0) {
-                int tex2 = (hits.yCross >> 16) & 63;
-                if (hits.yLine > py) tex2 = 63 - tex2;
-                const int32_t dist2 = Low32(int64_t{static_cast<int16_t>(hits.yLine - py)} * cscTable[a]) >> 14;
-                if (dist2 < dist) {
-                    dist = dist2;
-                    cell = cell2;
-                    tex = tex2;
-                }
-            }
+        if (walkY) {
+            y.cell = WalkY(px, py, a, &hits);
+            y.line = hits.yLine;
+            y.cross = hits.yCross;
         }
-        int64_t d = 2047;
-        if (cell != 0) {
-            d = (int64_t{dist} * fishEyeTable[c] + 0x80000) >> 20;
-            if (d < 10) d = 10;
-            if (d > 2047) d = 2047;
-        } else {
-            tex = 0;
-        }
-        v.records[c] = {static_cast<int16_t>(cell & 63), static_cast<int16_t>(tex), static_cast<int16_t>(d)};
-        if (d > v.farthest) v.farthest = static_cast<int16_t>(d);
+        v.records[c] = geo_test::PlainRecord(c, a, px, py, walkX ? &x : nullptr, walkY ? &y : nullptr, &farthest);
         if (++a == 1440) a = 0;
     }
+    v.farthest = static_cast<int16_t>(farthest);
     v.hits = hits;
     return v;
 }

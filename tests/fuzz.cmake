@@ -26,7 +26,7 @@ if(MAZEWALK_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   # around RenderView (see walk_support.h), and the build's tables.dat.
   file(GLOB walk_modules ${mw}/*.cpp)
   list(REMOVE_ITEM walk_modules ${mw}/main.cpp)
-  mazewalk_fuzz_target(fuzz_walk fuzz_walk.cpp walk_support.cpp ${walk_modules})
+  mazewalk_fuzz_target(fuzz_walk fuzz_walk.cpp walk_support.cpp viewer_harness.cpp ${walk_modules})
   target_link_libraries(fuzz_walk PRIVATE pcxformat)
   target_link_options(fuzz_walk PRIVATE -Wl,--wrap=_Z10RenderViewv)
   mazewalk_needs(fuzz_walk data_tables)

@@ -23,6 +23,58 @@ using test_support::ScratchDir;
 using test_support::WriteFile;
 using ChildResult = test_support::ProcessResult;
 
+// Where a column's ray met a wall, as a plain cast finds it: the wall
+// cell's value (0: no wall), the grid line it lies on (x for an x-line,
+// y for a y-line) and the crossing on that line in 16.16.
+struct WallHit {
+    uint8_t cell = 0;
+    int32_t line = 0;
+    int32_t cross = 0;
+};
+
+// Column `column` of the view at angle `a`, from the walks' hits as the
+// plain algorithm combines them: each walk unless the angle skips it
+// (nullptr), the nearer hit (the x-line's on a tie), the texture column
+// mirrored on the far sides, the perpendicular distance in 32 bits, the
+// fish-eye product rounded and clamped to 10..2047.  A column that meets
+// no wall is { 0, 0, 2047 }.  *farthest keeps the largest distance.
+inline ColumnRecord PlainRecord(int column, int a, int px, int py, const WallHit* x, const WallHit* y,
+                                int* farthest) {
+    auto product = [](int32_t line, int origin, int32_t entry) {
+        return static_cast<int32_t>(static_cast<uint32_t>(
+            static_cast<uint64_t>(int64_t{static_cast<int16_t>(line - origin)} * entry)));
+    };
+    int32_t dist = 0x7FFFFFFF;
+    uint8_t cell = 0;
+    int tex = 0;
+    if (x != nullptr && x->cell != 0) {
+        cell = x->cell;
+        tex = (x->cross >> 16) & 63;
+        if (x->line < px) tex = 63 - tex;
+        dist = product(x->line, px, secTable[a]) >> 14;
+    }
+    if (y != nullptr && y->cell != 0) {
+        int tex2 = (y->cross >> 16) & 63;
+        if (y->line > py) tex2 = 63 - tex2;
+        const int32_t dist2 = product(y->line, py, cscTable[a]) >> 14;
+        if (dist2 < dist) {
+            dist = dist2;
+            cell = y->cell;
+            tex = tex2;
+        }
+    }
+    int64_t d = 2047;
+    if (cell != 0) {
+        d = (int64_t{dist} * fishEyeTable[column] + 0x80000) >> 20;
+        if (d < 10) d = 10;
+        if (d > 2047) d = 2047;
+    } else {
+        tex = 0;
+    }
+    if (d > *farthest) *farthest = static_cast<int>(d);
+    return {static_cast<int16_t>(cell & 63), static_cast<int16_t>(tex), static_cast<int16_t>(d)};
+}
+
 // Releases the eight trigonometric tables, so that a test can load again.
 inline void FreeTrigTables() {
     for (int32_t** table : {&sinTable, &fishEyeTable, &tanTable, &cotTable, &secTable, &cscTable,

@@ -261,42 +261,11 @@ TEST_F(RayCast, CrossingAtExactly4096ReadsTheLastGridEntries) {
 ColumnRecord PlainColumn(int c, int* farthest) {
     const int a = (playerAngle - 120 + c + 1440) % 1440;
     const Angle angle = static_cast<Angle>(a);
-    auto product = [](int32_t line, WorldCoord origin, int32_t entry) {
-        return static_cast<int32_t>(static_cast<int64_t>(static_cast<int16_t>(line - origin)) * entry);
-    };
-    int32_t dist = 0x7FFFFFFF;
-    uint8_t cell = 0;
-    int16_t tex = 0;
-    if (a != 360 && a != 1080) {
-        cell = CastXWalls(playerX, playerY, angle);
-        if (cell != 0) {
-            tex = static_cast<int16_t>((xzHitY >> 16) & 63);
-            if (xzHitX < playerX) tex = static_cast<int16_t>(63 - tex);
-            dist = product(xzHitX, playerX, secTable[a]) >> 14;
-        }
-    }
-    if (a != 0 && a != 720) {
-        const uint8_t cell2 = CastYWalls(playerX, playerY, angle);
-        if (cell2 != 0) {
-            int16_t tex2 = static_cast<int16_t>((yzHitX >> 16) & 63);
-            if (yzHitY > playerY) tex2 = static_cast<int16_t>(63 - tex2);
-            const int32_t dist2 = product(yzHitY, playerY, cscTable[a]) >> 14;
-            if (dist2 < dist) {
-                dist = dist2;
-                cell = cell2;
-                tex = tex2;
-            }
-        }
-    }
-    int64_t d = 2047;
-    if (cell != 0) {
-        d = (static_cast<int64_t>(dist) * fishEyeTable[c] + 0x80000) >> 20;
-        d = std::clamp<int64_t>(d, 10, 2047);
-    } else {
-        tex = 0;
-    }
-    *farthest = std::max(*farthest, static_cast<int>(d));
-    return {static_cast<int16_t>(cell & 63), tex, static_cast<int16_t>(d)};
+    geo_test::WallHit x, y;
+    const bool walkX = a != 360 && a != 1080, walkY = a != 0 && a != 720;
+    if (walkX) x = {CastXWalls(playerX, playerY, angle), xzHitX, xzHitY};
+    if (walkY) y = {CastYWalls(playerX, playerY, angle), yzHitY, yzHitX};
+    return geo_test::PlainRecord(c, a, playerX, playerY, walkX ? &x : nullptr, walkY ? &y : nullptr, farthest);
 }
 
 // The view's cast stops a column's second walk where its hit could no

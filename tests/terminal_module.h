@@ -8,7 +8,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/display/backend.h"
 
@@ -27,6 +29,22 @@ inline pc::Backend* OpenTerminalModule(const char* modulePath, const char* name)
     pc::Backend* display = open != nullptr ? open(options, &error) : nullptr;
     if (display == nullptr) ::_exit(112);
     return display;
+}
+
+// Shows `frames` screens on the display, screen k made by `screenOf(k)`,
+// then gives the terminal back, closes the display and ends the child.
+template <typename ScreenOf>
+[[noreturn]] void ShowScreensAndEnd(pc::Backend* display, int frames, ScreenOf screenOf) {
+    pc::ScreenView view{};
+    for (int k = 0; k < frames; ++k) {
+        view = screenOf(k);
+        std::vector<uint8_t> keys;
+        bool closing = false;
+        display->Frame(view, &keys, &closing);
+    }
+    display->LastScreen(view);
+    delete display;
+    ::_exit(0);
 }
 
 } // namespace pty_run

@@ -76,16 +76,9 @@ std::string Picture(const capture::Screen& s, const pc::CellPlace& place) {
 void ShowScreensOnTheTerminal() {
     pc::Backend* display = pty_run::OpenTerminalModule(TERMINAL_MODULE, "stream");
     const Screens& s = TheScreens();
-    pc::ScreenView view{};
-    for (int k = 0; k < kFrames; ++k) {
-        view = {0x13, 320, 200, s.pixels[static_cast<size_t>(k)].data(), s.palette, 256};
-        std::vector<uint8_t> keys;
-        bool closing = false;
-        display->Frame(view, &keys, &closing);
-    }
-    display->LastScreen(view);
-    delete display;
-    ::_exit(0);
+    pty_run::ShowScreensAndEnd(display, kFrames, [&](int k) {
+        return pc::ScreenView{0x13, 320, 200, s.pixels[static_cast<size_t>(k)].data(), s.palette, 256};
+    });
 }
 
 struct Check {
@@ -128,7 +121,7 @@ TEST_P(SlowTerminal, EveryFrameThatReachesItIsWholeAndFramesItCannotTakeAreLeftO
     // Outside UTF-8 the cells are ASCII characters.
     ::setenv("LC_ALL", ascii ? "C" : "C.UTF-8", 1);
     Check check;
-    check.place = pc::PlacePicture(kCols, kRows, 0, 0);
+    check.place = pc::PlaceInCells(kCols, kRows, 0, 0);
     pty_run::PtyChild child(kCols, kRows, ShowScreensOnTheTerminal);
     ASSERT_TRUE(child.started());
     if (synchronized) child.replies = "\x1b[?2026;2$y";

@@ -58,11 +58,11 @@ TEST_F(SuspendInTmux, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
     ASSERT_TRUE(WaitForPicture(20)) << Capture(false);
     // The whole picture, not only what changed after the stop.
     pc::CellPlace place;
-    for (int i = 0; i < 50 && !(place == pc::PlacePicture(kCols, kRows, 0, 0)); ++i) {
+    for (int i = 0; i < 50 && !(place == pc::PlaceInCells(kCols, kRows, 0, 0)); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         place = PictureBounds(capture::Parse(Capture(true), kCols, kRows));
     }
-    EXPECT_EQ(place, pc::PlacePicture(kCols, kRows, 0, 0));
+    EXPECT_EQ(place, pc::PlaceInCells(kCols, kRows, 0, 0));
     const size_t before = ReadFile(dir.File("run.keys")).size();
     Walk(10);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

@@ -135,7 +135,7 @@ TEST_P(WalkInTmux, PictureIsTheReplayedScreenAndTheReportFollowsOnTheNormalScree
 
     // The picture: 4:3 on cells twice as tall as wide, filling the height.
     const pc::CellPlace place = PictureBounds(still);
-    EXPECT_EQ(place, pc::PlacePicture(kCols, kRows, 0, 0));
+    EXPECT_EQ(place, pc::PlaceInCells(kCols, kRows, 0, 0));
 
     const std::string recording = ReadFile(dir.File("run.keys"));
     ASSERT_NE(recording.find("E0 48"), std::string::npos) << recording;
@@ -229,11 +229,11 @@ TEST_P(SignalInTmux, RestoresTheTerminalAndCompletesTheRecording) {
     // A size change: the picture is laid out again, 4:3 in the new size.
     ASSERT_EQ(Tmux("resize-window -t walk -x 100 -y 60").status, 0);
     pc::CellPlace place;
-    for (int i = 0; i < 50 && !(place == pc::PlacePicture(100, 60, 0, 0)); ++i) {
+    for (int i = 0; i < 50 && !(place == pc::PlaceInCells(100, 60, 0, 0)); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         place = PictureBounds(capture::Parse(Capture(true), 100, 60));
     }
-    EXPECT_EQ(place, pc::PlacePicture(100, 60, 0, 0));
+    EXPECT_EQ(place, pc::PlaceInCells(100, 60, 0, 0));
 
     const pid_t pid = static_cast<pid_t>(std::atol(ReadFile(dir.File("pid")).c_str()));
     ASSERT_GT(pid, 0);
@@ -300,7 +300,7 @@ TEST_F(MazewalkInTmux, AssertionWhileTakenRestoresTheTerminalAndShowsWhatWasPrin
 // the normal screen.
 TEST_F(MazewalkInTmux, PatterngenRowsAppearAsDrawn) {
     Start("COLORTERM=truecolor MAZEWALK_VIDEO=terminal MAZEWALK_TERMINAL=symbols", Quote(kPatterngen));
-    const pc::CellPlace place = pc::PlacePicture(kCols, kRows, 0, 0);
+    const pc::CellPlace place = pc::PlaceInCells(kCols, kRows, 0, 0);
     auto lit = [&](const capture::Screen& s, int row) {
         for (int x = 0; x < place.cols; ++x) {
             const capture::Cell& c = s.At(place.x + x, place.y + row);

@@ -18,6 +18,7 @@
 #include "platform/machine.h"
 #include "platform/testing.h"
 #include "platform/video.h"
+#include "tests/viewer_harness.h"
 
 namespace walk_test {
 namespace {
@@ -56,14 +57,9 @@ bool WriteText(const std::string& path, const std::string& text) {
 }
 
 void LoadTables(const std::string& dataDir) {
-    if (sinTable != nullptr) return;
-    char saved[4096];
-    if (getcwd(saved, sizeof saved) == nullptr || chdir(dataDir.c_str()) != 0) std::abort();
-    const int16_t loaded = LoadTrigTables();
-    if (chdir(saved) != 0 || loaded != 1) {
-        std::fprintf(stderr, "walk: cannot load %s/tables.dat\n", dataDir.c_str());
-        std::abort();
-    }
+    if (viewer_harness::LoadTablesFrom(dataDir)) return;
+    std::fprintf(stderr, "walk: cannot load %s/tables.dat\n", dataDir.c_str());
+    std::abort();
 }
 
 // Sixteen walls of distinct texels, once.
@@ -95,19 +91,9 @@ WalkResult Walk(const World& world, const std::string& script, const std::string
     wallScale = 10000;
     BuildScaleTables();
 
-    std::string map;
-    char number[4];
-    for (size_t i = 0; i < world.size(); ++i) {
-        std::snprintf(number, sizeof number, "%x", world[i]);
-        map += number;
-        map += (i % 64 == 63) ? '\n' : ' ';
-    }
-    const std::string mapPath = workDir + "/walk.map";
     const std::string keysPath = workDir + "/walk-keys.txt";
-    if (!WriteText(mapPath, map) || !WriteText(keysPath, script)) std::abort();
-    std::free(xzWalls);
-    std::free(yzWalls);
-    LoadWorldMap(mapPath.c_str());
+    if (!WriteText(keysPath, script)) std::abort();
+    viewer_harness::LoadCells(world);
 
     pc::ProgramInfo info;
     info.name = "walk";

@@ -26,7 +26,7 @@ struct WalkResult {
 
 // Loads the build's tables (once) from dataDir, builds the world through
 // LoadWorldMap, and runs the loop from (96, 96), angle 0, until the Esc that
-// follows the script's last line.  workDir holds the map and script files.
+// follows the script's last line.  workDir holds the script's file.
 WalkResult Walk(const World& world, const std::string& script, const std::string& dataDir,
                 const std::string& workDir);
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/run/about.h"
+#include "platform/run/help_version.h"
 #include "platform/run/printable.h"
 
 namespace pc {

@@ -228,12 +228,6 @@ void TerminalBackend::Frame(const ScreenView& screen, std::vector<uint8_t>* keys
     if (taken_) ReadInput(Clock::now(), keys);
 }
 
-std::unique_ptr<Backend> OpenTerminalBackend(const BackendOptions& options, std::string* error) {
-    auto terminal = std::make_unique<TerminalBackend>(options);
-    if (!terminal->Open(error)) return nullptr;
-    return terminal;
-}
-
 } // namespace pc
 
 // The module's one entry, which the machine finds with dlsym
@@ -241,5 +235,7 @@ std::unique_ptr<Backend> OpenTerminalBackend(const BackendOptions& options, std:
 // nullptr.
 extern "C" [[gnu::visibility("default")]] pc::Backend* MazewalkOpenTerminal(
     const pc::BackendOptions& options, std::string* error) {
-    return pc::OpenTerminalBackend(options, error).release();
+    auto terminal = std::make_unique<pc::TerminalBackend>(options);
+    if (!terminal->Open(error)) return nullptr;
+    return terminal.release();
 }

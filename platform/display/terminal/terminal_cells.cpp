@@ -11,7 +11,7 @@
 
 namespace pc {
 
-CellPlace PlacePicture(int termCols, int termRows, int cellWidth, int cellHeight) {
+CellPlace PlaceInCells(int termCols, int termRows, int cellWidth, int cellHeight) {
     if (cellWidth <= 0 || cellHeight <= 0) {
         cellWidth = 1;
         cellHeight = 2;

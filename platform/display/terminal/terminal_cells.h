@@ -48,7 +48,7 @@ struct CellPlace {
 // The largest 4:3 picture (in pixels of cellWidth x cellHeight cells) that
 // fits a terminal of termCols x termRows, centred.  Cell sizes of 0 mean
 // cells twice as tall as wide.
-CellPlace PlacePicture(int termCols, int termRows, int cellWidth, int cellHeight);
+CellPlace PlaceInCells(int termCols, int termRows, int cellWidth, int cellHeight);
 
 enum class PictureProtocol { kSymbols, kSixel, kKitty };
 

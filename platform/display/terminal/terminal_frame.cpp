@@ -49,7 +49,7 @@ void TerminalBackend::Measure() {
     }
     // A sixel picture that reached the last row would scroll the screen.
     const int rows = protocol_ == PictureProtocol::kSixel ? std::max(termRows_ - 1, 1) : termRows_;
-    place_ = PlacePicture(termCols_, rows, cellWidth_, cellHeight_);
+    place_ = PlaceInCells(termCols_, rows, cellWidth_, cellHeight_);
     canvas_.Configure(place_.cols, place_.rows, colours_, protocol_, cellWidth_, cellHeight_,
                       utf8_ ? CellSymbols::kBlocks : CellSymbols::kAscii);
     ForgetShown();

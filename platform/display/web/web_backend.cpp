@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/display/backend.h"
+#include "platform/display/palette_words.h"
 #include "platform/media/png_stored.h"
 #include "platform/display/web/web_keys.h"
 
@@ -132,17 +133,9 @@ void PageBackend::Present(const ScreenView& screen) {
         web_present(nullptr, 0, 0, screen.mode, 0, 0);
         shown_.clear();
     } else {
-        // The palette as a table of RGBA words (memory order: alpha in the
-        // high byte); indices beyond the palette's colours show black.
+        // The palette as a table of RGBA words (memory order).
         uint32_t colour[256];
-        for (int i = 0; i < 256; ++i) {
-            colour[i] = 0xFF000000u;
-            if (i < screen.colours) {
-                const uint8_t* c = screen.palette[i];
-                colour[i] |= static_cast<uint32_t>(c[2]) << 16 | static_cast<uint32_t>(c[1]) << 8 |
-                             static_cast<uint32_t>(c[0]);
-            }
-        }
+        PaletteWords(screen, WordOrder::kAbgr, colour);
         const size_t width = static_cast<size_t>(screen.width);
         const size_t count = width * static_cast<size_t>(screen.height);
         int top = 0, bottom = screen.height;

@@ -18,7 +18,7 @@ struct Rect {
 };
 
 // Where a picture of logical size lw x lh goes in an output of ow x oh.
-inline Rect PlacePicture(int ow, int oh, int lw, int lh) {
+inline Rect PlaceInWindow(int ow, int oh, int lw, int lh) {
     int w = 0;
     int h = 0;
     if (ow >= lw && oh >= lh) {

@@ -47,6 +47,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/display/palette_words.h"
 #include "platform/display/window/window_picture.h"
 #include "platform/display/window/window_sdl.h"
 #include "platform/display/window/window_surface.h"
@@ -222,16 +223,8 @@ bool SdlWindow::UpdateSource(const ScreenView& screen) {
         sourceWidth_ = screen.width;
         sourceHeight_ = screen.height;
     }
-    // Indices beyond the palette's colours show black.
     uint32_t colour[256];
-    for (int i = 0; i < 256; ++i) {
-        colour[i] = 0xFF000000u;
-        if (i < screen.colours) {
-            const uint8_t* c = screen.palette[i];
-            colour[i] |= static_cast<uint32_t>(c[0]) << 16 | static_cast<uint32_t>(c[1]) << 8 |
-                         static_cast<uint32_t>(c[2]);
-        }
-    }
+    PaletteWords(screen, WordOrder::kArgb, colour);
     void* memory = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(source_, nullptr, &memory, &pitch) != 0) return false;
@@ -262,7 +255,7 @@ void SdlWindow::Present(const ScreenView& screen) {
         int ow = 0;
         int oh = 0;
         SDL_GetRendererOutputSize(renderer_, &ow, &oh);
-        place = PlacePicture(std::max(ow, 1), std::max(oh, 1), lw, lh);
+        place = PlaceInWindow(std::max(ow, 1), std::max(oh, 1), lw, lh);
         picture = source_;
         const bool whole = place.w % screen.width == 0 && place.h % screen.height == 0;
         if (!whole && targetsSupported_) {
@@ -292,17 +285,13 @@ void SdlWindow::Present(const ScreenView& screen) {
     SDL_RenderPresent(renderer_);
 }
 
-std::unique_ptr<Backend> OpenWindowBackend(const BackendOptions& options, std::string* error) {
-    auto window = std::make_unique<SdlWindow>(options);
-    if (!window->Open(error)) return nullptr;
-    return window;
-}
-
 } // namespace pc
 
 // The module's one entry, which the machine finds with dlsym
 // (window_load.cpp): a window the caller owns, or nullptr.
 extern "C" [[gnu::visibility("default")]] pc::Backend* MazewalkOpenWindow(
     const pc::BackendOptions& options, std::string* error) {
-    return pc::OpenWindowBackend(options, error).release();
+    auto window = std::make_unique<pc::SdlWindow>(options);
+    if (!window->Open(error)) return nullptr;
+    return window.release();
 }

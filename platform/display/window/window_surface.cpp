@@ -85,7 +85,7 @@ void WindowSurface::Present(const ScreenView& screen) {
         if (picture) {
             const int lw = mode13h ? kLogical13hWidth : screen.width;
             const int lh = mode13h ? kLogical13hHeight : screen.height;
-            layoutPlace_ = PlacePicture(std::max(surface->w, 1), std::max(surface->h, 1), lw, lh);
+            layoutPlace_ = PlaceInWindow(std::max(surface->w, 1), std::max(surface->h, 1), lw, lh);
             layoutPlace_.w = std::min(layoutPlace_.w, surface->w - layoutPlace_.x);
             layoutPlace_.h = std::min(layoutPlace_.h, surface->h - layoutPlace_.y);
             // Each row and column of the picture shows the screen pixel

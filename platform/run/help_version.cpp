@@ -1,6 +1,6 @@
 // --help and --version, answered before the machine is switched on.
 
-#include "platform/run/about.h"
+#include "platform/run/help_version.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -36,7 +36,7 @@ struct ProgramInfo {
     // Headless runs: send Esc (01 81) at the first boundary after the key
     // script's last line, so that the program always ends.
     bool escAfterScript = false;
-    // Headless runs without MAZEWALK_KEYS: this key script is played instead
+    // Headless runs without a key script: this key script is played instead
     // (nullptr: no keys at all).
     const char* builtinScript = nullptr;
     // The bytes that closing the window sends (make and release codes).

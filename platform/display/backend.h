@@ -50,7 +50,7 @@ struct BackendOptions {
     int fps = 35;                   // 0: unpaced
     bool keyboardPoll = false;      // boundaries are kbhit polls, not frames
     std::string name;               // the program's name (window title, screenshot files)
-    std::string terminalPicture;    // MAZEWALK_TERMINAL: "" (detect), symbols, sixel or kitty
+    std::string terminalPicture;    // the terminal setting: "" (detect), symbols, sixel or kitty
     bool fullScreen = false;        // a window starts full screen (as after Alt+Enter)
 };
 

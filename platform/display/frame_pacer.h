@@ -1,5 +1,5 @@
 // The pace of a display that the user watches: a boundary every 1/fps
-// seconds (MAZEWALK_FPS; 0 is unpaced), or, for programs whose boundaries
+// seconds (the fps setting; 0 is unpaced), or, for programs whose boundaries
 // are keyboard polls, one poll every 3/480 s, so that a screen drawn a row a
 // poll takes about three seconds.  A display that falls behind by more than
 // a frame carries on from then, with no burst to catch up.  Shared by the

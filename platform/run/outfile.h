@@ -17,7 +17,7 @@
 // under the umask.
 //
 // Errors are phrases about "the file", for the caller to put after its own
-// prefix naming it ("MAZEWALK_RECORD=x.keys: " + error):
+// prefix naming it ("--record=x.keys: " + error):
 //   cannot create the file: REASON          (missing folder, no permission,
 //                                             a directory in its place)
 //   cannot write the file: REASON           (full disk, /dev/full, I/O error)

@@ -1,4 +1,4 @@
-// Inside the machine: the key script a run plays (MAZEWALK_KEYS, or a
+// Inside the machine: the key script a run plays (the keys setting, or a
 // program's built-in script).
 //
 // The script is read twice, each time as a stream: once whole at power-on,

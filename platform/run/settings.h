@@ -33,7 +33,7 @@ struct Settings {
     // The path a setting names ("" when it was not given).
     const std::string& Path(SettingId id) const { return paths_[static_cast<int>(id)]; }
     // How a setting was given, for a message about it: "--keys=walk.keys",
-    // or "MAZEWALK_KEYS=walk.keys" from the environment, its value quoted
+    // or the variable and its value from the environment, its value quoted
     // printably.  The variable's name alone when it was not given.
     std::string Named(SettingId id) const;
     // The start of a message about the setting: "--keys=walk.keys: ".
@@ -53,7 +53,7 @@ std::string SettingName(const SettingRow& row);
 
 // Checks each value's form, a later setting of the same name over an
 // earlier one.  False with *error set to one line naming the setting as it
-// was given ("--fps=abc: expected ...", "MAZEWALK_FPS=abc: expected ...").
+// was given ("--fps=abc: expected ...", or the variable and its value).
 bool ReadSettings(const std::vector<Setting>& given, Settings* settings, std::string* error);
 
 // The settings the environment gives: every row's variable that is set,

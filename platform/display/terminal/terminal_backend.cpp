@@ -16,7 +16,7 @@
 // is Chafa's block symbols, only the cells that changed, in 24-bit colour
 // where COLORTERM says truecolor or 24bit and in the 256-colour palette
 // elsewhere; or whole pictures through the kitty or sixel graphics protocol
-// where the terminal answers for one (MAZEWALK_TERMINAL chooses instead),
+// where the terminal answers for one (the terminal setting chooses instead),
 // sent again only when the screen changed: kitty pictures near the screen's
 // own size for the terminal to scale, sixel pictures at the cells' pixels.
 // Every frame goes out whole and in order through a writer thread

@@ -11,6 +11,14 @@
 #include "platform/run/signal_path.h"
 
 namespace pc {
+
+// The makers of the kinds, each in the kind's own file.
+std::unique_ptr<Output> MakeScreenshot(const CaptureRun& run);
+std::unique_ptr<Output> MakeRecording(const CaptureRun& run);
+std::unique_ptr<Output> MakeClip(const CaptureRun& run);
+std::unique_ptr<Output> MakeStills(const CaptureRun& run);
+std::unique_ptr<Output> MakeKeyedClip(const CaptureRun& run);
+
 namespace {
 
 // Every kind of output, in the order in which they act at each moment.

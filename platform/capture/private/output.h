@@ -1,7 +1,8 @@
 // Inside the capture wing: what one kind of output does at each moment the
-// machine drives (capture.h).  Each kind is a file of this wing and a line
-// of capture.cpp's list; every operation but Finish does nothing unless
-// the kind needs it.
+// machine drives (capture.h).  Each kind is a file of this wing, which
+// defines its maker (std::unique_ptr<Output> MakeNAME(const CaptureRun&),
+// nullptr when the run does not ask for it), and a line of capture.cpp's
+// list; every operation does nothing unless the kind needs it.
 #pragma once
 
 #include <cstdint>
@@ -72,14 +73,6 @@ private:
     std::string label_;
     Notices* notices_ = nullptr;
 };
-
-// The kinds, each made for a run (nullptr when the run does not ask for
-// it).  Their order is the order in which they act.
-std::unique_ptr<Output> MakeScreenshot(const CaptureRun& run);
-std::unique_ptr<Output> MakeRecording(const CaptureRun& run);
-std::unique_ptr<Output> MakeClip(const CaptureRun& run);
-std::unique_ptr<Output> MakeStills(const CaptureRun& run);
-std::unique_ptr<Output> MakeKeyedClip(const CaptureRun& run);
 
 // Writes `screen` as an indexed PNG (its palette indices, its colours)
 // through a temporary file renamed over `path`.  False with *error set to a

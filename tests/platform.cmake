@@ -13,7 +13,7 @@ mazewalk_test(test_platform
     ${CMAKE_CURRENT_SOURCE_DIR}/platform_settings_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform_assertion_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform_printable_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/platform_picture_folder_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/capture_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform_signal_test.cpp
   LIBS platform PNG::PNG)
 target_compile_definitions(test_platform PRIVATE PLATFORM_PROBE="$<TARGET_FILE:platform_probe>")

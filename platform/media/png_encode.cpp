@@ -1,7 +1,8 @@
 // Indexed-colour PNG pictures through libpng, eight bits per pixel, into an
-// open stream.  Built into the display modules that write pictures (the
-// PNG module, the window), never into the programs themselves: they reach
-// it through png_load.cpp.
+// open stream.  Built into the PNG module, never into the programs
+// themselves: they reach it through png_load.cpp.  libpng says nothing of
+// its own on standard error (a display may be drawing there): a failure
+// comes back as the caller's one message.
 
 #include <png.h>
 
@@ -14,10 +15,17 @@
 #include "platform/media/png.h"
 
 namespace pc {
+namespace {
+
+// libpng's error: back to the setjmp below, silently; its warnings unsaid.
+[[noreturn]] void Failed(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void Warned(png_structp, png_const_charp) {}
+
+} // namespace
 
 bool WriteIndexedPng(std::FILE* file, int width, int height, const uint8_t* pixels,
                      const uint8_t (*palette)[3], int colours, std::string* error) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Failed, Warned);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (png == nullptr || info == nullptr) {
         png_destroy_write_struct(&png, nullptr);

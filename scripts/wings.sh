@@ -2,14 +2,20 @@
 # wings.sh [TREE]: holds platform/ to the one-way rule of its wings (see
 # platform/CMakeLists.txt).  Prints, for each wing, the platform headers and
 # the outside libraries its files include, then every include that breaks
-# the rule; exit status 1 when there is one.
+# the rule; exit status 1 when there is one.  The build holds the same rule
+# for the platform's headers, as each wing's library exports only its own
+# (cmake/headers.cmake): an include against it does not compile.  This scan
+# says the rule in one place, and holds the outside libraries' headers too,
+# which Debian puts on every compiler's own search path (SDL2/, png.h,
+# gif_lib.h, termkey.h), where no link list can hide them.
 #
 #   platform/ (the PC)   any wing
 #   platform/display/    display/, media/, run/; a display not another's
 #                        folder, but the page shares the window's scan codes
 #   platform/media/      media/, run/
 #   platform/run/        run/
-#   platform/private/    only platform/'s own files
+#   platform/private/    only platform/'s own files (and video_state.h,
+#                        the machine's inside that shows the display)
 #   the programs         the PC's headers and run/; no display, media or
 #                        private header
 #   SDL2 only in display/window/ (the page: its own SDL_scancode.h), Chafa and
@@ -27,7 +33,7 @@ wing_of() {
     platform/display/*) echo display ;;
     platform/media/*) echo media ;;
     platform/run/*) echo run ;;
-    platform/private/*) echo private ;;
+    platform/private/* | platform/video_state.h) echo private ;;
     platform/*) echo pc ;;
     web/*) echo web ;;
     mazewalk/* | patterngen/* | copybench/* | pcxformat/*) echo program ;;

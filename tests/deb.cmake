@@ -5,6 +5,7 @@
 # whatever this build's flags, so a sanitizer build leaves the test out
 # rather than build the same package a second time.
 if(MAZEWALK_SANITIZE)
+  mazewalk_summary(tests "left out: the package test: a sanitizer build")
   return()
 endif()
 add_executable(deb_test deb_test.cpp)

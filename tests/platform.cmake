@@ -3,7 +3,7 @@
 # small program of the machine for the tests that need a process of their
 # own (environment, exit, at-exit screenshot).
 add_executable(platform_probe ${CMAKE_CURRENT_SOURCE_DIR}/platform_probe.cpp)
-target_link_libraries(platform_probe PRIVATE platform)
+target_link_libraries(platform_probe PRIVATE platform test_headers)
 
 mazewalk_test(test_platform
   SOURCES

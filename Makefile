@@ -15,9 +15,11 @@
 # programs need; `make test` adds the test tools and the tests in the same
 # build folder, so that neither rebuilds what the other built.
 #
-# JOBS=N limits the build's parallel jobs (default: every core).  On a
-# terminal the build shows its progress on one line; in a log or a pipe it
-# says one line a target (scripts/build.sh), besides what a compiler says.
+# JOBS=N limits the build's parallel jobs (default: every core).  The
+# build's own lines go to standard error, and only when they say something
+# (scripts/configure.sh: the summary when it configures; scripts/build.sh:
+# the progress on a terminal, one line when it made something), so that
+# `make run`'s standard output is the program's.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 WERROR ?= OFF
@@ -94,7 +96,7 @@ web:
 	  -DMAZEWALK_WEB_SOURCE_URL="$(WEB_SOURCE_URL)" > $(WEB_BUILD)/configure.log 2>&1 || \
 	  { cat $(WEB_BUILD)/configure.log >&2; exit 1; }
 	@$(EM_ENV) scripts/build.sh $(WEB_BUILD) $(JOBS)
-	@echo "web: serve it with: python3 -m http.server -b 127.0.0.1 -d $(WEB_BUILD) 8000"
+	@echo "web: serve it with: python3 -m http.server -b 127.0.0.1 -d $(WEB_BUILD) 8000" >&2
 
 # The page in headless Chromium against the native programs.
 test-web: build web

@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 
 targets=${FUZZ_TARGETS:-"worldmap bitmaps keyscript tables walk"}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMAZEWALK_FUZZ=ON -DMAZEWALK_BENCH=OFF -DMAZEWALK_WERROR=ON >/dev/null
+  -DMAZEWALK_FUZZ=ON -DMAZEWALK_TESTS=ON -DMAZEWALK_BENCH=OFF -DMAZEWALK_WERROR=ON >/dev/null
 cmake --build build-fuzz -j4 --target $(for t in $targets; do printf 'fuzz_%s ' "$t"; done)
 
 for t in $targets; do

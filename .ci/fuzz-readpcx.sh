@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMAZEWALK_FUZZ=ON -DMAZEWALK_BENCH=OFF -DMAZEWALK_WERROR=ON >/dev/null
+  -DMAZEWALK_FUZZ=ON -DMAZEWALK_TESTS=ON -DMAZEWALK_BENCH=OFF -DMAZEWALK_WERROR=ON >/dev/null
 cmake --build build-fuzz -j4 --target fuzz_readpcx
 
 work=build-fuzz/corpus-readpcx

@@ -1,5 +1,8 @@
 # The terminal display's cells per frame of a walk against a direct
 # half-block renderer, and its 256 colours against the picture.
+if(NOT MAZEWALK_HAS_TERMINAL)
+  mazewalk_summary(benchmarks "left out: the terminal's: no terminal display")
+endif()
 if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
   mazewalk_bench(bench_terminal SOURCES bench_terminal.cpp LIBS viewer_harness platform_terminal terminal_capture)
   target_compile_definitions(bench_terminal PRIVATE MAZEWALK_DATA_DIR="${MAZEWALK_DATA_DIR}")
@@ -10,7 +13,7 @@ endif()
 # link.
 if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture AND TARGET mazewalk)
   mazewalk_bench(bench_terminal_tmux SOURCES bench_terminal_tmux.cpp
-                 LIBS viewer_harness platform_terminal terminal_capture ${CMAKE_DL_LIBS})
+                 LIBS viewer_harness platform_terminal terminal_capture test_headers ${CMAKE_DL_LIBS})
   target_compile_definitions(bench_terminal_tmux PRIVATE
     MAZEWALK_DATA_DIR="${MAZEWALK_DATA_DIR}" MAZEWALK_BIN_DIR="${MAZEWALK_BIN_DIR}"
     TERMINAL_MODULE="$<TARGET_FILE:mazewalk_terminal>")

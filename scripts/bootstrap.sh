@@ -9,8 +9,9 @@
 #             (make deb)
 #   web       what building the web page needs (make web)
 #   test-web  that, and Chromium and Node.js for its tests (make test-web)
-# with apt-get when run as root or with password-less sudo; otherwise prints
-# the one apt-get line to run and stops with status 1.
+# with apt-get when run as root or with password-less sudo (apt's output
+# shown only when it fails); otherwise prints the one apt-get line to run and
+# stops with status 1.
 set -u
 mode=${1:-test}
 
@@ -70,5 +71,16 @@ fi
 
 echo "bootstrap: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq || exit 1
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" || exit 1
+# apt's own lines are kept back, and shown (on standard error) only when it
+# fails.
+log=$(mktemp) || exit 1
+trap 'rm -f "$log"' EXIT
+quiet() {
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "bootstrap: $* failed" >&2
+    exit 1
+  fi
+}
+quiet "${sudo[@]}" apt-get update -qq
+quiet "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -3,9 +3,12 @@
 # BUILD with these settings when it is not configured yet or holds other
 # values for them, and does nothing otherwise (the build tool reconfigures
 # by itself when a CMakeLists.txt changes).  A new folder uses Ninja where it
-# is installed and starts with the programs alone (no tests, no
-# benchmarks) unless the settings say otherwise.  CMake's own output goes to
-# BUILD/configure.log and is shown only when it fails.
+# is installed and CMake's own defaults for the rest (the programs alone: no
+# tests, no benchmarks) unless the settings say otherwise.  CMake's own
+# output goes to BUILD/configure.log, shown only when it fails; when it
+# succeeds, the summary of what the build makes and leaves out
+# (BUILD/summary.txt).  Both on standard error, as every line of the build's
+# own.
 set -u
 build=$1
 shift
@@ -14,7 +17,6 @@ cache=$build/CMakeCache.txt
 args=()
 if [ ! -f "$cache" ]; then
   command -v ninja >/dev/null 2>&1 && args+=(-G Ninja)
-  args+=(-DMAZEWALK_TESTS=OFF -DMAZEWALK_BENCH=OFF)
   needed=1
 else
   needed=0
@@ -35,10 +37,10 @@ fi
 [ $needed -eq 1 ] || exit 0
 
 mkdir -p "$build"
-# On a terminal, a line to say why it pauses; in a log, the build's own line
-# (scripts/build.sh) is enough.
-[ -t 1 ] && echo "configure: $build $*"
+echo "configure: $build" >&2
+rm -f "$build/summary.txt"
 if ! cmake -S "$(dirname "$0")/.." -B "$build" "${args[@]}" "$@" >"$build/configure.log" 2>&1; then
   cat "$build/configure.log" >&2
   exit 1
 fi
+cat "$build/summary.txt" >&2

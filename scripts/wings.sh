@@ -2,7 +2,12 @@
 # wings.sh [TREE]: holds platform/ to the one-way rule of its wings (see
 # platform/CMakeLists.txt).  Prints, for each wing, the platform headers and
 # the outside libraries its files include, then every include that breaks
-# the rule; exit status 1 when there is one.
+# the rule; exit status 1 when there is one.  The build holds the same rule
+# for the platform's headers, as each wing's library exports only its own
+# (cmake/headers.cmake): an include against it does not compile.  This scan
+# says the rule in one place, and holds the outside libraries' headers too,
+# which Debian puts on every compiler's own search path (SDL2/, png.h,
+# gif_lib.h, termkey.h), where no link list can hide them.
 #
 #   platform/ (the PC)   any wing
 #   platform/capture/    capture/, media/, run/; capture/private/ only its own

@@ -9,7 +9,7 @@ add_dependencies(test_dataset data_set mkdata)
 if(TARGET mazewalk)
   mazewalk_test(test_dataset_viewer
     SOURCES dataset_viewer_test.cpp
-    LIBS dataset_core)
+    LIBS dataset_core pcxformat)
   add_dependencies(test_dataset_viewer mazewalk data_set)
   mazewalk_needs(test_dataset_viewer data_tables)
 endif()

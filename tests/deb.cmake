@@ -5,6 +5,7 @@
 # whatever this build's flags, so a sanitizer build leaves the test out
 # rather than build the same package a second time.
 if(MAZEWALK_SANITIZE)
+  mazewalk_summary(tests "left out: the package test: a sanitizer build")
   return()
 endif()
 add_executable(deb_test deb_test.cpp)
@@ -16,3 +17,13 @@ target_compile_definitions(deb_test PRIVATE
 add_dependencies(deb_test mazewalk data_set data_tables desktop_icon)
 gtest_discover_tests(deb_test WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
                      DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 1500 PROCESSORS 2)
+# The test skips when run without Debian's package tools; the summary says
+# so now.
+foreach(tool dpkg-buildpackage dh lintian desktop-file-validate appstreamcli dpkg-deb)
+  string(MAKE_C_IDENTIFIER "MAZEWALK_TOOL_${tool}" variable)
+  find_program(${variable} ${tool} NO_DEFAULT_PATH PATHS ENV PATH)
+  if(NOT ${variable})
+    mazewalk_summary(tests "skips when run: the package test: ${tool} not found (scripts/bootstrap.sh deb)")
+    break()
+  endif()
+endforeach()

@@ -11,7 +11,7 @@ if(MAZEWALK_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined
                            -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
-    target_link_libraries(${name} PRIVATE platform)
+    target_link_libraries(${name} PRIVATE platform mazewalk_core_headers pcxformat_headers test_headers)
     target_compile_definitions(${name} PRIVATE MAZEWALK_DATA_DIR="${MAZEWALK_DATA_DIR}")
   endfunction()
 

@@ -3,7 +3,7 @@
 # small program of the machine for the tests that need a process of their
 # own (environment, exit, at-exit screenshot).
 add_executable(platform_probe ${CMAKE_CURRENT_SOURCE_DIR}/platform_probe.cpp)
-target_link_libraries(platform_probe PRIVATE platform)
+target_link_libraries(platform_probe PRIVATE platform platform_testing test_headers)
 
 mazewalk_test(test_platform
   SOURCES
@@ -15,6 +15,6 @@ mazewalk_test(test_platform
     ${CMAKE_CURRENT_SOURCE_DIR}/platform_printable_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/capture_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform_signal_test.cpp
-  LIBS platform PNG::PNG)
+  LIBS platform platform_capture PNG::PNG)
 target_compile_definitions(test_platform PRIVATE PLATFORM_PROBE="$<TARGET_FILE:platform_probe>")
 add_dependencies(test_platform platform_probe)

@@ -1,10 +1,8 @@
 # The parts of the web build's stand-in PC that run natively: its key names
 # (over the window's scan code table) and its PNG writer.  The page itself is
 # tested in a browser by `make test-web` (tests/web/).
-if(MAZEWALK_HAS_WINDOW)
-  mazewalk_test(web_platform_test
-    SOURCES web_platform_test.cpp
-            ${CMAKE_SOURCE_DIR}/platform/display/web/web_keys.cpp
-            ${CMAKE_SOURCE_DIR}/platform/media/png_stored.cpp
-    LIBS platform platform_scancodes)
+if(TARGET platform_web_keys)
+  mazewalk_test(web_platform_test SOURCES web_platform_test.cpp LIBS platform_web_keys platform_media)
+else()
+  mazewalk_summary(tests "left out: the page's keys: no scan code table without SDL2")
 endif()

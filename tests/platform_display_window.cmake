@@ -2,6 +2,9 @@
 # of a probe program (and of mazewalk) on a virtual X server, checked against
 # headless runs, window captures and injected key presses.  The X tests run
 # as one binary under one xvfb-run, so that they share one server.
+if(NOT MAZEWALK_HAS_WINDOW)
+  mazewalk_summary(tests "left out: the window tests: no window display")
+endif()
 if(MAZEWALK_HAS_WINDOW)
   mazewalk_test(window_scancodes_test SOURCES window_scancodes_test.cpp LIBS platform platform_scancodes)
 
@@ -55,9 +58,11 @@ if(MAZEWALK_HAS_WINDOW)
       set_tests_properties(window_x11_wm PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE
                            ENVIRONMENT "${wm_environment}")
     else()
-      message(WARNING "the window test under a window manager left out: needs openbox")
+      mazewalk_summary(tests "left out: the window test under a window manager: openbox not found (install openbox)")
     endif()
+  elseif(NOT XVFB_RUN)
+    mazewalk_summary(tests "left out: the window tests on X: xvfb-run not found (install xvfb)")
   else()
-    message(WARNING "window tests on X left out: need the X11 headers and xvfb-run (xvfb)")
+    mazewalk_summary(tests "left out: the window tests on X: the X11 headers not found (install libx11-dev)")
   endif()
 endif()

@@ -14,10 +14,14 @@ add_library(dataset_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/maze.cpp
   ${CMAKE_CURRENT_LIST_DIR}/map_rules.cpp
   ${CMAKE_CURRENT_LIST_DIR}/datafiles.cpp)
-target_link_libraries(dataset_core PUBLIC pcxformat)
+# Its headers, for mkdata, the tests and the page's maze generator; the
+# desktop icon's is mkdata's own, the terminal capture's its library's.
+mazewalk_headers(dataset_core_headers EXCEPT icon.h terminal_capture.h)
+target_link_libraries(dataset_core PUBLIC dataset_core_headers PRIVATE pcxformat)
 
 add_executable(mkdata ${CMAKE_CURRENT_LIST_DIR}/mkdata.cpp ${CMAKE_CURRENT_LIST_DIR}/icon.cpp)
-target_link_libraries(mkdata PRIVATE dataset_core PNG::PNG)
+mazewalk_headers(mkdata_private icon.h)
+target_link_libraries(mkdata PRIVATE mkdata_private dataset_core PNG::PNG)
 target_compile_definitions(mkdata PRIVATE MAZEWALK_VERSION="${PROJECT_VERSION}")
 set_target_properties(mkdata PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 

@@ -71,6 +71,8 @@ set_property(TARGET mazewalk APPEND PROPERTY LINK_DEPENDS ${web_data_files})
 add_executable(mazegen ${CMAKE_CURRENT_LIST_DIR}/mazegen.cpp
   ${CMAKE_SOURCE_DIR}/tools/maze.cpp ${CMAKE_SOURCE_DIR}/tools/map_rules.cpp
   ${CMAKE_SOURCE_DIR}/tools/noise.cpp)
+mazewalk_headers(mazegen_headers tools/maze.h tools/art.h tools/noise.h tools/picture.h tools/palette.h)
+target_link_libraries(mazegen PRIVATE mazegen_headers)
 set_target_properties(mazegen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MAZEWALK_BIN_DIR} SUFFIX .js)
 target_link_options(mazegen PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createMazegen -sENVIRONMENT=web
   -sFILESYSTEM=0 -sALLOW_MEMORY_GROWTH=1 "-sEXPORTED_RUNTIME_METHODS=[UTF8ToString]")

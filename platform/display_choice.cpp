@@ -20,6 +20,7 @@ bool OpenDisplay(Machine& m, std::string* error) {
     options.name = m.program.name;
     options.terminalPicture = m.settings.terminalPicture;
     options.fullScreen = m.settings.fullScreen;
+    options.clock = m.clock;
     std::string why;
     if (m.settings.video != Settings::Video::kTerminal) m.backend = OpenWindowBackend(options, &why);
     if (m.backend != nullptr) return true;

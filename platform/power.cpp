@@ -145,10 +145,11 @@ void core::ActOnSignal() {
 }
 
 bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& settings,
-                 std::string* error) {
+                 std::string* error, RunClock* clock) {
     PowerOff();
     Machine& m = TheMachine();
     m.program = program;
+    if (clock != nullptr) m.clock = clock;
     CaptureRun run;
     run.settings = &m.settings;
     run.program = program.name;
@@ -168,9 +169,9 @@ bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& setting
         return false;
     }
     m.capture.SetPace(ClipPace(m.backend != nullptr, m.settings.fps,
-                               program.boundary == Boundary::kKeyboardPoll));
+                               program.boundary == Boundary::kKeyboardPoll, m.clock));
     m.capture.KeepNotices(m.backend != nullptr && m.backend->DrawsOnTerminal());
-    m.ticks.Start(ClockMode(m));
+    m.ticks.Start(ClockMode(m), *m.clock);
     m.poweredOn = true;
     return true;
 }

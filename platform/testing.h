@@ -9,14 +9,18 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/run/run_clock.h"
 #include "platform/run/settings.h"
 
 namespace pc {
 
 // PowerOn with these settings instead of the environment's.  Returns false
-// with *error set (one line naming the setting) instead of exiting.
+// with *error set (one line naming the setting) instead of exiting.  With
+// `clock` the machine's real time (the timer's ticks, the display's pace,
+// the clips' times) is that clock, which the caller keeps until PowerOff;
+// else the steady clock.
 bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& settings,
-                 std::string* error);
+                 std::string* error, RunClock* clock = nullptr);
 
 // Writes the screenshot and the recording if due and releases the display:
 // what the end of the process does, so that a test starts again from a

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -22,6 +23,7 @@
 
 #include "platform/capture/clip_pace.h"
 #include "platform/media/gif_clip.h"
+#include "tests/stepped_clock.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -250,6 +252,34 @@ TEST(GifClip, DelaysCarryTheRoundingFromFrameToFrame) {
         }
         ExpectShows(movie, movie.frames.size() - 1, s);
     }
+}
+
+// A display's clip is timed by the run's clock, not by its boundaries: a
+// pause of the program is one frame that long.  (The clock is the test's,
+// stepped.)
+TEST(GifClip, ADisplaysClipIsTimedByTheRunsClock) {
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    test_support::SteppedClock clock;
+    const pc::ClipPace pace(true, 35, false, &clock);
+    EXPECT_TRUE(pace.RealTime());
+    const std::chrono::milliseconds steps[] = {std::chrono::milliseconds(30), std::chrono::milliseconds(2000),
+                                               std::chrono::milliseconds(40), std::chrono::milliseconds(30)};
+    Screen s(8, 8, 256);
+    {
+        pc::GifClip clip(dir.File("t.gif"), "clip");
+        for (uint32_t b = 0; b < 4; ++b) {
+            s.At(static_cast<int>(b), 0) = static_cast<uint8_t>(b + 1);
+            clip.Frame(s.View(), pace.At(b * 1000));   // the boundary's number plays no part
+            clock.Advance(steps[b]);
+        }
+        ASSERT_EQ(clip.Finish(pace.At(4000)), pc::GifClip::End::kWritten);
+    }
+    const GifMovie movie = Read(dir.File("t.gif"));
+    std::vector<int> delays;
+    for (const GifFrame& f : movie.frames) delays.push_back(f.delay);
+    EXPECT_EQ(delays, (std::vector<int>{3, 200, 4, 3}));
+    ExpectShows(movie, 3, s);
 }
 
 // The last screen needs its 2 cs too: it comes earlier when the frame before

@@ -18,3 +18,6 @@ mazewalk_test(test_platform
   LIBS platform platform_capture PNG::PNG)
 target_compile_definitions(test_platform PRIVATE PLATFORM_PROBE="$<TARGET_FILE:platform_probe>")
 add_dependencies(test_platform platform_probe)
+
+# The display's pace, on a clock the test steps.
+mazewalk_test(frame_pacer_test SOURCES frame_pacer_test.cpp LIBS platform_display_headers)

@@ -1,15 +1,14 @@
 // The stand-in PC's clock and timer tick: 18.2 ticks a second from power-on,
 // interrupt 1Ch once per tick to whichever handler the vector held when the
 // tick fell due, chaining to the BIOS's handler, and restoring the vector.
-// These wait a fraction of a second of real time; the tolerances are for a
-// busy machine, not a speed requirement.
+// The machine runs on a clock of the test's own, stepped by hand: every
+// count here is exact, whatever the machine's speed.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -18,11 +17,13 @@
 #include "platform/machine.h"
 #include "platform/ports.h"
 #include "platform/testing.h"
+#include "tests/stepped_clock.h"
 #include "tests/test_support.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::SteppedClock;
 
 uint32_t hookCalls = 0;
 pc::Isr savedTickHandler = nullptr;
@@ -34,9 +35,10 @@ void ChainingHook() {
 
 void CountingHook() { ++hookCalls; }
 
-// Lets real time pass without a frame boundary or a vector call.
-void SleepUntilTick(int32_t tick) {
-    while (pc::ClockTicks() < tick) std::this_thread::sleep_for(2ms);
+// The time in which `ticks` ticks fall due: 10^10 / 182 ns each, rounded up
+// to the nanosecond at which the last of them is due.
+std::chrono::nanoseconds TicksTime(int64_t ticks) {
+    return std::chrono::nanoseconds((ticks * 10'000'000'000LL + 181) / 182);
 }
 
 class PlatformTimer : public ::testing::Test {
@@ -45,85 +47,99 @@ protected:
         hookCalls = 0;
         savedTickHandler = nullptr;
         std::string error;
-        ASSERT_TRUE(pc::PowerOnWith({}, {{"MAZEWALK_VIDEO", "headless"}}, &error)) << error;
+        ASSERT_TRUE(pc::PowerOnWith({}, {{"MAZEWALK_VIDEO", "headless"}}, &error, &clock)) << error;
     }
     void TearDown() override { pc::PowerOff(); }
+
+    // Moves the clock on to the moment tick `tick` falls due (counted from
+    // power-on).
+    void ToTick(int64_t tick) { clock.Advance(on + TicksTime(tick) - clock.Elapsed()); }
+
+    SteppedClock clock;
+    SteppedClock::Duration on = clock.Elapsed();
 };
 
 TEST_F(PlatformTimer, ChainedHookRunsOncePerTickAndReachesTheBios) {
+    ToTick(2);
+    pc::FrameBoundary();
+    EXPECT_EQ(pc::BiosTickHandlerCalls(), 2u);
     savedTickHandler = pc::GetVector(pc::kUserTickVector);
     pc::SetVector(pc::kUserTickVector, ChainingHook);
-    const uint32_t biosAtInstall = pc::BiosTickHandlerCalls();
-    const int32_t until = pc::ClockTicks() + 6;   // about 0.33 s
-    while (pc::ClockTicks() < until) {
+    // A tick a boundary, then three at once: each raised once, through the
+    // hook's chain to the BIOS.
+    for (int64_t tick = 3; tick <= 5; ++tick) {
+        ToTick(tick);
+        clock.Advance(-1ns);
         pc::FrameBoundary();
-        std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(hookCalls, static_cast<uint32_t>(tick - 3)) << "a tick raised before it fell due";
+        clock.Advance(1ns);
+        pc::FrameBoundary();
+        EXPECT_EQ(hookCalls, static_cast<uint32_t>(tick - 2));
+        EXPECT_EQ(pc::BiosTickHandlerCalls(), static_cast<uint32_t>(tick));
     }
-    const int32_t before = pc::ClockTicks();
+    ToTick(8);
     pc::FrameBoundary();
-    const int32_t after = pc::ClockTicks();
-
-    // Every tick up to the last boundary has been raised once: before the
-    // hook to the BIOS directly, since then through the hook's chain.
-    const uint32_t bios = pc::BiosTickHandlerCalls();
-    EXPECT_GE(bios, static_cast<uint32_t>(before));
-    EXPECT_LE(bios, static_cast<uint32_t>(after));
-    EXPECT_EQ(hookCalls, bios - biosAtInstall);
-    EXPECT_GE(hookCalls, 5u);
+    EXPECT_EQ(hookCalls, 6u);
+    EXPECT_EQ(pc::BiosTickHandlerCalls(), 8u);
+    EXPECT_EQ(pc::ClockTicks(), 8);
 }
 
 TEST_F(PlatformTimer, TicksGoToTheHandlerInstalledWhenTheyFellDue) {
-    SleepUntilTick(3);
+    ToTick(3);
+    EXPECT_EQ(pc::ClockTicks(), 3);
     EXPECT_EQ(pc::BiosTickHandlerCalls(), 0u) << "no tick is raised without a boundary or vector call";
-    const pc::Isr bios = pc::GetVector(pc::kUserTickVector);
-    const uint32_t biosBeforeHook = pc::BiosTickHandlerCalls();
-    EXPECT_GE(biosBeforeHook, 3u);
+    const pc::Isr bios = pc::GetVector(pc::kUserTickVector);   // raises the three
+    EXPECT_EQ(pc::BiosTickHandlerCalls(), 3u);
     pc::SetVector(pc::kUserTickVector, CountingHook);
     EXPECT_EQ(hookCalls, 0u) << "ticks due before the hook went to the hook";
-    const uint32_t biosAtInstall = pc::BiosTickHandlerCalls();   // at most one more
     EXPECT_EQ(pc::GetVector(pc::kUserTickVector), CountingHook);
 
-    SleepUntilTick(pc::ClockTicks() + 3);
-    const int32_t before = pc::ClockTicks();
-    pc::SetVector(pc::kUserTickVector, bios);                       // restore
-    const int32_t after = pc::ClockTicks();
-    // The ticks that fell due while the hook was installed reached it when
-    // the vector was set back, not the BIOS; CountingHook does not chain.
-    EXPECT_GE(hookCalls, 2u);
-    EXPECT_EQ(pc::BiosTickHandlerCalls(), biosAtInstall);
-    EXPECT_GE(biosAtInstall + hookCalls, static_cast<uint32_t>(before));
-    EXPECT_LE(biosAtInstall + hookCalls, static_cast<uint32_t>(after));
+    // The ticks that fall due while the hook is installed reach it when the
+    // vector is set back, not the BIOS; CountingHook does not chain.
+    ToTick(6);
+    pc::SetVector(pc::kUserTickVector, bios);
+    EXPECT_EQ(hookCalls, 3u);
+    EXPECT_EQ(pc::BiosTickHandlerCalls(), 3u);
     EXPECT_EQ(pc::GetVector(pc::kUserTickVector), bios);
 
     // Restored: further ticks reach the BIOS, not the hook.
-    const uint32_t hookAtRestore = hookCalls;
-    SleepUntilTick(pc::ClockTicks() + 2);
+    ToTick(8);
     pc::FrameBoundary();
-    EXPECT_EQ(hookCalls, hookAtRestore);
-    EXPECT_GE(pc::BiosTickHandlerCalls(), biosAtInstall + 2);
+    EXPECT_EQ(hookCalls, 3u);
+    EXPECT_EQ(pc::BiosTickHandlerCalls(), 5u);
 }
 
 TEST_F(PlatformTimer, ClockCountsEighteenPointTwoTicksASecondFromPowerOn) {
-    std::this_thread::sleep_for(150ms);
+    // The time before this power-on does not count.
+    clock.Advance(10s);
     std::string error;
-    const auto on = std::chrono::steady_clock::now();
-    ASSERT_TRUE(pc::PowerOnWith({}, {{"MAZEWALK_VIDEO", "headless"}}, &error)) << error;
-    EXPECT_LE(pc::ClockTicks(), 1) << "the clock starts again at power-on";
-
-    const auto t0 = std::chrono::steady_clock::now();
-    const int32_t c0 = pc::ClockTicks();
-    std::this_thread::sleep_for(550ms);
-    const int32_t c1 = pc::ClockTicks();
-    const double fine = pc::FineTicks();
-    const auto t1 = std::chrono::steady_clock::now();
-
-    const double seconds = std::chrono::duration<double>(t1 - t0).count();
-    EXPECT_NEAR(c1 - c0, seconds * 18.2, 2.0);
-    // The fine count is the same clock with the fraction kept.
-    const double sincePowerOn = std::chrono::duration<double>(t1 - on).count() * 18.2;
-    EXPECT_GE(fine, c1);
-    EXPECT_LE(fine, sincePowerOn + 0.01);
-    EXPECT_LT(fine - c1, 2.0);
+    ASSERT_TRUE(pc::PowerOnWith({}, {{"MAZEWALK_VIDEO", "headless"}}, &error, &clock)) << error;
+    EXPECT_EQ(pc::ClockTicks(), 0) << "the clock starts again at power-on";
+    EXPECT_EQ(pc::FineTicks(), 0.0);
+    struct Case {
+        std::chrono::nanoseconds since;   // from power-on
+        int32_t ticks;
+        double fine;
+    };
+    const Case cases[] = {
+        {TicksTime(1) - 1ns, 0, 18.2 * (TicksTime(1) - 1ns).count() / 1e9},
+        {TicksTime(1), 1, 18.2 * TicksTime(1).count() / 1e9},
+        {550ms, 10, 10.01},
+        {1s, 18, 18.2},
+        {10s, 182, 182.0},
+        {1h, 65520, 65520.0},
+        {24h, 1572480, 1572480.0},
+    };
+    const SteppedClock::Duration at = clock.Elapsed();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.since.count()) + " ns after power-on");
+        clock.Advance(at + c.since - clock.Elapsed());
+        EXPECT_EQ(pc::ClockTicks(), c.ticks);
+        // The fine count is the same clock with the fraction kept.
+        EXPECT_NEAR(pc::FineTicks(), c.fine, 1e-6 * c.fine);
+        EXPECT_GE(pc::FineTicks(), c.ticks);
+        EXPECT_LT(pc::FineTicks(), c.ticks + 1);
+    }
 }
 
 } // namespace
@@ -154,19 +170,20 @@ protected:
     void PowerOn(std::vector<pc::Setting> settings) {
         settings.push_back({"MAZEWALK_VIDEO", "headless"});
         std::string error;
-        ASSERT_TRUE(pc::PowerOnWith({}, settings, &error)) << error;
+        ASSERT_TRUE(pc::PowerOnWith({}, settings, &error, &clock)) << error;
         pc::SetVector(pc::kUserTickVector, CountingHook);
         pc::SetVector(pc::kKeyboardVector, KeyNotingHandler);
     }
 
     test_support::ScratchDir scratch;
+    SteppedClock clock;
 };
 
 TEST_F(PlatformScriptedClock, TicksLinesAloneDriveTheClock) {
     test_support::WriteFile(scratch.File("keys.txt"),
                             "0 48\n0 ticks 2\n1 C8\n3 ticks 1\n3 ticks 4\n5 48\n");
     PowerOn({{"MAZEWALK_KEYS", scratch.File("keys.txt")}});
-    std::this_thread::sleep_for(130ms);      // over two ticks of real time
+    clock.Advance(TicksTime(2));             // two ticks of real time
     EXPECT_EQ(pc::ClockTicks(), 0);
     EXPECT_EQ(pc::FineTicks(), 0.0);
     EXPECT_EQ(hookCalls, 0u);
@@ -174,7 +191,7 @@ TEST_F(PlatformScriptedClock, TicksLinesAloneDriveTheClock) {
     const uint32_t callsAfter[] = {2, 2, 2, 7, 7, 7, 7, 7};
     for (int frame = 0; frame < 8; ++frame) {
         pc::FrameBoundary();
-        if (frame == 4) std::this_thread::sleep_for(130ms);   // the script's end: the clock stays
+        if (frame == 4) clock.Advance(TicksTime(3));   // the script's end: the clock stays
         pc::SetVector(pc::kUserTickVector, CountingHook);       // raises nothing
         EXPECT_EQ(pc::ClockTicks(), clockAfter[frame]) << "after boundary " << frame;
         EXPECT_EQ(pc::FineTicks(), static_cast<double>(clockAfter[frame])) << "after boundary " << frame;
@@ -193,7 +210,7 @@ TEST_F(PlatformScriptedClock, ARecordingHoldsEachBoundarysTicksAndReplaysThem) {
     std::vector<uint32_t> callsAt;
     std::vector<int32_t> clockAt;
     for (int frame = 0; frame < 12; ++frame) {
-        std::this_thread::sleep_for(frame == 5 ? 250ms : 20ms);
+        clock.Advance(frame == 5 ? 250ms : 20ms);
         const int32_t before = pc::ClockTicks();
         const uint32_t callsBefore = hookCalls;
         pc::SetVector(pc::kUserTickVector, CountingHook);
@@ -204,7 +221,9 @@ TEST_F(PlatformScriptedClock, ARecordingHoldsEachBoundarysTicksAndReplaysThem) {
         clockAt.push_back(pc::ClockTicks());
         EXPECT_EQ(static_cast<uint32_t>(clockAt.back()), hookCalls);
     }
-    EXPECT_GE(hookCalls, 4u) << "0.45 s of frames raised too few ticks";
+    // 0.47 s: eight ticks, five of them at the boundary after the long frame.
+    EXPECT_EQ(hookCalls, 8u);
+    EXPECT_EQ(callsAt, (std::vector<uint32_t>{0, 0, 1, 1, 1, 6, 6, 7, 7, 7, 8, 8}));
     pc::PowerOff();
 
     std::vector<pc::KeyEvent> bytes;

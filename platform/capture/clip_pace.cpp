@@ -14,15 +14,10 @@ constexpr int kDefaultClipFps = 35;
 constexpr int64_t kPollsPaced = 480;
 constexpr int64_t kPollSeconds = 3;
 
-int64_t SteadyNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 } // namespace
 
-ClipPace::ClipPace(bool realTime, int fps, bool keyboardPoll) : realTime_(realTime) {
+ClipPace::ClipPace(bool realTime, int fps, bool keyboardPoll, const RunClock* clock)
+    : realTime_(realTime), clock_(clock != nullptr ? clock : &SteadyTime()) {
     if (keyboardPoll) {
         numerator_ = kPollSeconds * kNsPerSecond;
         denominator_ = kPollsPaced;
@@ -34,7 +29,8 @@ ClipPace::ClipPace(bool realTime, int fps, bool keyboardPoll) : realTime_(realTi
 }
 
 int64_t ClipPace::At(uint32_t boundary) const {
-    if (realTime_) return SteadyNs();
+    if (realTime_)
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(clock_->Now().time_since_epoch()).count();
     return static_cast<int64_t>(boundary) * numerator_ / denominator_;
 }
 

@@ -14,6 +14,8 @@
 
 namespace pc {
 
+class RunClock;
+
 // The display's own keys pressed since the machine last asked: F12 asks
 // for a numbered screenshot of the screen shown, Shift+F12 starts or ends a
 // numbered clip.  The machine writes them; a display only reports the keys.
@@ -52,6 +54,7 @@ struct BackendOptions {
     std::string name;               // the program's name (window title, screenshot files)
     std::string terminalPicture;    // the terminal setting: "" (detect), symbols, sixel or kitty
     bool fullScreen = false;        // a window starts full screen (as after Alt+Enter)
+    RunClock* clock = nullptr;      // the run's real time, for the pace (nullptr: the steady clock)
 };
 
 // A window, or nullptr with *error set when none can be opened (or the

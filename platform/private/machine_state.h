@@ -17,6 +17,7 @@
 #include "platform/run/playback.h"
 #include "platform/run/settings.h"
 #include "platform/run/signals.h"
+#include "platform/run/run_clock.h"
 #include "platform/run/tick_source.h"
 
 namespace pc {
@@ -45,7 +46,9 @@ struct Machine {
     BiosKeyboard bios;                  // the handler power-on puts on 09h
     uint32_t biosTickCalls = 0;
 
-    // Timer.
+    // Timer, and the real time that it, the display's pace and the clips'
+    // times read (a test's own clock, or the steady clock).
+    RunClock* clock = &SteadyTime();
     TickSource ticks;
 
     // Key script.

@@ -11,23 +11,22 @@ constexpr double kTicksPerSecond = 18.2;
 
 } // namespace
 
-void TickSource::Start(Mode mode) {
+void TickSource::Start(Mode mode, const RunClock& clock) {
     mode_ = mode;
+    clock_ = &clock;
     raised = 0;
     base_ = 0;
-    start_ = std::chrono::steady_clock::now();
+    start_ = clock_->Now();
 }
 
 void TickSource::Switch(Mode mode) {
     mode_ = mode;
     base_ = raised;
-    start_ = std::chrono::steady_clock::now();
+    start_ = clock_->Now();
 }
 
 int64_t TickSource::Due() const {
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        std::chrono::steady_clock::now() - start_)
-                        .count();
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(clock_->Now() - start_).count();
     // ticks = ns * 182 / 10^10, truncated (the product
     // stays within 64 bits for runs of over a year).
     return base_ + static_cast<int64_t>(ns) * 182 / 10000000000LL;
@@ -39,7 +38,7 @@ int32_t TickSource::Clock() const {
 
 double TickSource::Fine() const {
     if (mode_ == Mode::kScripted) return static_cast<double>(raised);
-    const auto elapsed = std::chrono::steady_clock::now() - start_;
+    const auto elapsed = clock_->Now() - start_;
     return static_cast<double>(base_) + std::chrono::duration<double>(elapsed).count() * kTicksPerSecond;
 }
 

@@ -11,11 +11,13 @@
 //                 clock reads the ticks raised so far (the fine clock too).
 //
 // A switch of mode goes on from the ticks raised so far: the real-time
-// clock starts again from them, never jumps back or ahead.
+// clock starts again from them, never jumps back or ahead.  Real time is the
+// run's clock (run_clock.h): the steady clock, or a test's.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
+
+#include "platform/run/run_clock.h"
 
 namespace pc {
 
@@ -23,8 +25,9 @@ class TickSource {
 public:
     enum class Mode { kRealTime, kAtBoundaries, kScripted };
 
-    // Power-on: no ticks yet, the real-time clock starting now.
-    void Start(Mode mode);
+    // Power-on: no ticks yet, the real-time clock starting now, read from
+    // `clock` from now on.
+    void Start(Mode mode, const RunClock& clock = SteadyTime());
     // Goes on in another mode from the ticks raised so far.
     void Switch(Mode mode);
     Mode CurrentMode() const { return mode_; }
@@ -41,7 +44,8 @@ public:
 
 private:
     Mode mode_ = Mode::kRealTime;
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    const RunClock* clock_ = &SteadyTime();
+    RunClock::TimePoint start_ = clock_->Now();
     int64_t base_ = 0;               // ticks already counted at start_
 };
 

@@ -36,7 +36,7 @@ bool Utf8Locale();
 class TerminalBackend final : public Backend {
 public:
     explicit TerminalBackend(const BackendOptions& options)
-        : options_(options), utf8_(Utf8Locale()), keys_(utf8_), pacer_(options.fps, options.keyboardPoll) {}
+        : options_(options), utf8_(Utf8Locale()), keys_(utf8_), pacer_(options.fps, options.keyboardPoll, options.clock) {}
     ~TerminalBackend() override;
 
     bool Open(std::string* error);

@@ -24,7 +24,7 @@ class SdlWindow final : public Backend {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit SdlWindow(const BackendOptions& options) : options_(options), pacer_(options.fps, options.keyboardPoll) {}
+    explicit SdlWindow(const BackendOptions& options) : options_(options), pacer_(options.fps, options.keyboardPoll, options.clock) {}
     ~SdlWindow() override;
     DisplayKeys TakeDisplayKeys() override;
 

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -51,8 +52,8 @@ void SetUp() {
         const auto rgb = pc::DacRegister(i);
         for (int k = 0; k < 3; ++k) palette[i][k] = static_cast<uint8_t>((rgb[k] * 255 + 31) / 63);
     }
-    char pattern[] = "/tmp/bench_movie.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) std::exit(1);
+    std::string pattern = (std::filesystem::temp_directory_path() / "bench_movie.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) std::exit(1);
     folder = pattern;
     playerX = 96;
     playerY = 96;

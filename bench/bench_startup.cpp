@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,8 @@ void AgainstFloor(benchmark::State& state, const std::vector<std::string>& argv)
     }
     // No display, no key script: the headless run ends after its first
     // frame (Esc at frame 0), as an empty script makes it.
-    const std::string keys = std::string("/tmp/bench_startup_") + std::to_string(getpid()) + ".keys";
+    const std::string keys =
+        (std::filesystem::temp_directory_path() / ("bench_startup_" + std::to_string(getpid()) + ".keys")).string();
     std::FILE* f = std::fopen(keys.c_str(), "w");
     if (f == nullptr) std::abort();
     std::fclose(f);

@@ -32,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -179,8 +180,8 @@ void InTmux(benchmark::State& state, int cols, int rows) {
         state.SkipWithError("tmux is not installed");
         return;
     }
-    char pattern[] = "/tmp/bench-terminal-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
+    std::string pattern = (std::filesystem::temp_directory_path() / "bench-terminal-XXXXXX").string();
+    const char* made = ::mkdtemp(pattern.data());
     if (made == nullptr) {
         state.SkipWithError("no scratch folder");
         return;

@@ -22,7 +22,7 @@ if [ ! -x "$build/bin/mazewalk" ] || [ ! -f "$build/data/world.map" ]; then
 fi
 command -v tmux >/dev/null || { echo "terminal_close: tmux is not installed" >&2; exit 1; }
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/terminal_close.XXXXXX")
+scratch=$(mktemp -d -t terminal_close.XXXXXX)
 socket=$scratch/tmux.socket
 tm() { tmux -S "$socket" -f /dev/null "$@"; }
 cleanup() { tm kill-server >/dev/null 2>&1 || true; rm -rf "$scratch"; }

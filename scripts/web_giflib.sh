@@ -34,7 +34,7 @@ mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 rm -rf "$dir/src"
 # Outside DIR, so that apt's own unprivileged user can write the download.
-work=$(mktemp -d "${TMPDIR:-/tmp}/web_giflib.XXXXXX")
+work=$(mktemp -d -t web_giflib.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 log="$dir/fetch.log"
 : > "$log"

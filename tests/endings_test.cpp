@@ -1,7 +1,7 @@
 // How runs end when an output cannot be written: the screenshot and the
-// recording (a folder gone, a directory in the file's place, a full device,
-// a file that cannot grow past the size limit, whose signal the machine
-// ignores) are each reported in one line naming the file and
+// recording (a folder gone, a directory in the file's place, a disk that
+// fills: a file that cannot grow past the size limit, whose signal the
+// machine ignores) are each reported in one line naming the file and
 // the reason, the status 0 the program ended with becomes 4, and nothing
 // truncated is left under the real name; standard output that cannot be
 // written makes it 1, for each of the three programs.  Any other status is
@@ -76,57 +76,56 @@ TEST(OutputFailures, EachIsReportedInOneLineAndEndsWithStatus4) {
         const char* what;
         std::vector<std::string> steps;                 // of the probe; '@' is the scratch folder
         std::vector<std::pair<std::string, std::string>> env;
-        int fileBlocks;                                 // ulimit -f (of 512 bytes), 0 for none
+        int64_t limit;                                  // bytes a file may hold (a full disk), -1: none
         int status;
         std::string err;                                // a regular expression; '@' the folder
         std::function<void(const std::string&)> left;   // what is on disk afterwards
     };
-    const std::string full = "@/full.png";              // a full device, made in the folder
     const Case cases[] = {
         {"screenshot, its folder gone at the end",
          {"rmdir:@/gone", "mode13", "pattern"},
-         {{"MAZEWALK_SCREENSHOT", "@/gone/shot.png"}}, 0, 4,
+         {{"MAZEWALK_SCREENSHOT", "@/gone/shot.png"}}, -1, 4,
          "platform_probe: MAZEWALK_SCREENSHOT=@/gone/shot\\.png: cannot create the file: No such file or directory\n",
          [](const std::string& d) { EXPECT_FALSE(fs::exists(d + "/gone")); }},
         {"screenshot, a directory in its place",
          {"mkdir:@/shot.png", "mode13", "pattern"},
-         {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 0, 4,
+         {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, -1, 4,
          "platform_probe: MAZEWALK_SCREENSHOT=@/shot\\.png: cannot create the file: Is a directory\n",
          [](const std::string& d) { EXPECT_TRUE(fs::is_empty(d + "/shot.png")); }},
-        {"screenshot to a full device",
+        {"screenshot, a disk with no room at all",
          {"mode13", "pattern"},
-         {{"MAZEWALK_SCREENSHOT", full}}, 0, 4,
-         "platform_probe: MAZEWALK_SCREENSHOT=@/full\\.png: cannot write the file: No space left on device\n",
-         [](const std::string& d) { EXPECT_TRUE(fs::is_character_file(d + "/full.png")); }},
-        {"screenshot, a file that cannot grow",
-         {"mode13", "dac", "pattern"},
-         {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 1, 4,
+         {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 0, 4,
          "platform_probe: MAZEWALK_SCREENSHOT=@/shot\\.png: cannot write the file: File too large\n",
          [](const std::string& d) { EXPECT_FALSE(fs::exists(d + "/shot.png")); }},
-        {"recording to a full device",
+        {"screenshot, a file that cannot grow",
+         {"mode13", "dac", "pattern"},
+         {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 512, 4,
+         "platform_probe: MAZEWALK_SCREENSHOT=@/shot\\.png: cannot write the file: File too large\n",
+         [](const std::string& d) { EXPECT_FALSE(fs::exists(d + "/shot.png")); }},
+        {"recording, a disk with no room at all",
          {"frames:3"},
-         {{"MAZEWALK_KEYS", "@/keys.txt"}, {"MAZEWALK_RECORD", "@/full"}}, 0, 4,
-         "platform_probe: MAZEWALK_RECORD=@/full: cannot write the file: No space left on device\n",
-         [](const std::string& d) { EXPECT_TRUE(fs::is_character_file(d + "/full")); }},
-        {"recording to a full device, its last write larger than the buffer",
+         {{"MAZEWALK_KEYS", "@/keys.txt"}, {"MAZEWALK_RECORD", "@/rec.keys"}}, 0, 4,
+         "platform_probe: MAZEWALK_RECORD=@/rec\\.keys: cannot write the file: File too large\n",
+         [](const std::string& d) { EXPECT_EQ(ReadFile(d + "/rec.keys"), "0 ticks 1 # before\n"); }},
+        {"recording, a disk with no room, its last write larger than the buffer",
          {"frames:2"},
-         {{"MAZEWALK_KEYS", "@/big.keys"}, {"MAZEWALK_RECORD", "@/full"}}, 0, 4,
-         "platform_probe: MAZEWALK_RECORD=@/full: cannot write the file: No space left on device\n",
-         [](const std::string& d) { EXPECT_TRUE(fs::is_character_file(d + "/full")); }},
+         {{"MAZEWALK_KEYS", "@/big.keys"}, {"MAZEWALK_RECORD", "@/rec.keys"}}, 0, 4,
+         "platform_probe: MAZEWALK_RECORD=@/rec\\.keys: cannot write the file: File too large\n",
+         [](const std::string& d) { EXPECT_EQ(ReadFile(d + "/rec.keys"), "0 ticks 1 # before\n"); }},
         {"recording, a directory in its place at the end",
          {"frames:3", "rm:@/rec.keys", "mkdir:@/rec.keys"},
-         {{"MAZEWALK_KEYS", "@/keys.txt"}, {"MAZEWALK_RECORD", "@/rec.keys"}}, 0, 4,
+         {{"MAZEWALK_KEYS", "@/keys.txt"}, {"MAZEWALK_RECORD", "@/rec.keys"}}, -1, 4,
          "platform_probe: MAZEWALK_RECORD=@/rec\\.keys: cannot rename @/rec\\.keys\\.[A-Za-z0-9]{6}\\.tmp over the "
          "file: Is a directory\n",
          [](const std::string& d) { EXPECT_TRUE(fs::is_empty(d + "/rec.keys")); }},
         {"recording, a file that cannot grow",
          {"frames:200"},
-         {{"MAZEWALK_KEYS", "@/many.txt"}, {"MAZEWALK_RECORD", "@/rec.keys"}}, 4, 4,
+         {{"MAZEWALK_KEYS", "@/many.txt"}, {"MAZEWALK_RECORD", "@/rec.keys"}}, 2048, 4,
          "platform_probe: MAZEWALK_RECORD=@/rec\\.keys: cannot write the file: File too large\n",
          [](const std::string& d) { EXPECT_EQ(ReadFile(d + "/rec.keys"), "0 ticks 1 # before\n"); }},
         {"a clip past the file-size limit, the recording kept",
          {"mode13", "dac", "pattern", "slowmoving:4"},
-         {{"MAZEWALK_KEYS", "@/keys.txt"}, {"MAZEWALK_RECORD", "@/rec.keys"}, {"MAZEWALK_MOVIE", "@/clip.gif"}}, 8, 4,
+         {{"MAZEWALK_KEYS", "@/keys.txt"}, {"MAZEWALK_RECORD", "@/rec.keys"}, {"MAZEWALK_MOVIE", "@/clip.gif"}}, 4096, 4,
          "platform_probe: MAZEWALK_MOVIE=@/clip\\.gif: cannot write the file: File too large\n",
          [](const std::string& d) {
              EXPECT_FALSE(fs::exists(d + "/clip.gif"));
@@ -134,17 +133,17 @@ TEST(OutputFailures, EachIsReportedInOneLineAndEndsWithStatus4) {
          }},
         {"both, in the order they are written",
          {"frames:3", "mode13"},
-         {{"MAZEWALK_KEYS", "@/keys.txt"}, {"MAZEWALK_RECORD", "@/full"}, {"MAZEWALK_SCREENSHOT", full}},
+         {{"MAZEWALK_KEYS", "@/keys.txt"}, {"MAZEWALK_RECORD", "@/rec.keys"}, {"MAZEWALK_SCREENSHOT", "@/shot.png"}},
          0, 4,
-         "platform_probe: MAZEWALK_SCREENSHOT=@/full\\.png: cannot write the file: No space left on device\n"
-         "platform_probe: MAZEWALK_RECORD=@/full: cannot write the file: No space left on device\n",
-         [](const std::string&) {}},
+         "platform_probe: MAZEWALK_SCREENSHOT=@/shot\\.png: cannot write the file: File too large\n"
+         "platform_probe: MAZEWALK_RECORD=@/rec\\.keys: cannot write the file: File too large\n",
+         [](const std::string& d) { EXPECT_FALSE(fs::exists(d + "/shot.png")); }},
         {"a status other than 0 is kept",
          {"mode13", "assert"},
-         {{"MAZEWALK_SCREENSHOT", full}}, 0, 3,
+         {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 0, 3,
          "Assertion failed: buf1!=NULL, file COPYBENCH, line 32\nAbnormal program termination\r\n"
-         "platform_probe: MAZEWALK_SCREENSHOT=@/full\\.png: cannot write the file: No space left on device\n",
-         [](const std::string&) {}},
+         "platform_probe: MAZEWALK_SCREENSHOT=@/shot\\.png: cannot write the file: File too large\n",
+         [](const std::string& d) { EXPECT_FALSE(fs::exists(d + "/shot.png")); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,9 +151,6 @@ TEST(OutputFailures, EachIsReportedInOneLineAndEndsWithStatus4) {
         ASSERT_TRUE(scratch.ok());
         const std::string dir = scratch.path();
         fs::create_directory(dir + "/gone");
-        if (!test_support::MakeDevice(dir + "/full.png", test_support::Device::kFull) ||
-            !test_support::MakeDevice(dir + "/full", test_support::Device::kFull))
-            GTEST_SKIP() << "cannot make a device node in " << dir;
         // One frame whose lines are more than a stream's buffer: one write.
         std::string big;
         for (int line = 0; line < 100; ++line) {
@@ -166,14 +162,13 @@ TEST(OutputFailures, EachIsReportedInOneLineAndEndsWithStatus4) {
         WriteFile(dir + "/keys.txt", "0 1E 9E\n1 ticks 2\n");
         WriteFile(dir + "/many.txt", ManyKeys());
         WriteFile(dir + "/rec.keys", "0 ticks 1 # before\n");
-        std::string command = c.fileBlocks > 0 ? "ulimit -f " + std::to_string(c.fileBlocks) +
-                                                     " && "
-                                               : "";
-        command += "exec env MAZEWALK_VIDEO=headless";
+        std::string command = "exec env MAZEWALK_VIDEO=headless";
         for (const auto& [name, value] : c.env) command += " " + name + "='" + Replace(value, dir) + "'";
         command += " '" PLATFORM_PROBE "'";
         for (const std::string& step : c.steps) command += " '" + Replace(step, dir) + "'";
-        const test_support::ProcessResult run = test_support::Shell(command, dir);
+        test_support::Env limited;
+        limited.fileSizeLimit = c.limit;
+        const test_support::ProcessResult run = test_support::Shell(command, dir, limited);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_TRUE(std::regex_match(run.err, std::regex(Replace(c.err, RegexEscaped(dir)))))
             << run.err;
@@ -184,11 +179,11 @@ TEST(OutputFailures, EachIsReportedInOneLineAndEndsWithStatus4) {
 
 // Standard output that cannot be written, for each program: one line on
 // standard error, and status 1 where it would have been 0.
+// Standard output is a file on a disk with no room (a file-size limit of
+// nothing).
 TEST(OutputFailures, StandardOutputThatCannotBeWrittenEndsWithStatus1) {
     ScratchDir scratch;
     ASSERT_TRUE(scratch.ok());
-    if (!test_support::MakeDevice(scratch.File("full"), test_support::Device::kFull))
-        GTEST_SKIP() << "cannot make a device node in " << scratch.path();
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(MAZEWALK_DATA_DIR, error))
         fs::create_symlink(entry.path(), scratch.File(entry.path().filename().string()), error);
@@ -199,7 +194,7 @@ TEST(OutputFailures, StandardOutputThatCannotBeWrittenEndsWithStatus1) {
         std::string err;
     };
     const std::string headless = "exec env MAZEWALK_VIDEO=headless ";
-    const std::string noSpace = ": cannot write standard output: No space left on device\n";
+    const std::string noSpace = ": cannot write standard output: File too large\n";
     const Case cases[] = {
         {headless + "'" + kBin + "/mazewalk' >full", 1, "mazewalk" + noSpace},
         {headless + "'" + kBin + "/patterngen' >full", 1, "patterngen" + noSpace},
@@ -208,10 +203,16 @@ TEST(OutputFailures, StandardOutputThatCannotBeWrittenEndsWithStatus1) {
          "platform_probe: cannot write standard output: Bad file descriptor\n"},
         {headless + "'" PLATFORM_PROBE "' say:hello exit:5 >full", 5, "platform_probe" + noSpace},
         {headless + "'" PLATFORM_PROBE "' exit:0 >full", 0, ""},   // nothing to write
+        // The write failed at a flush during the run; nothing is left to
+        // flush at the end, and the end still knows.
+        {headless + "'" PLATFORM_PROBE "' say:hello flush exit:0 >full", 1,
+         "platform_probe: cannot write standard output: a write failed\n"},
     };
+    test_support::Env full;
+    full.fileSizeLimit = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
-        const test_support::ProcessResult run = test_support::Shell(c.command, scratch.path());
+        const test_support::ProcessResult run = test_support::Shell(c.command, scratch.path(), full);
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(run.err, c.err);
     }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "mazewalk/init.h"
@@ -19,9 +20,14 @@ namespace {
 
 const std::string& InputPath() {
     static const std::string path = [] {
-        const char* dir = std::getenv("TMPDIR");
-        return std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/fuzz_readpcx." +
-               std::to_string(static_cast<long>(getpid())) + ".pcx";
+        std::string p = (std::filesystem::temp_directory_path() /
+                         ("fuzz_readpcx." + std::to_string(static_cast<long>(getpid())) + ".pcx"))
+                            .string();
+        // Removed when the fuzzer ends.
+        static std::string removed;
+        removed = p;
+        std::atexit([] { std::remove(removed.c_str()); });
+        return p;
     }();
     return path;
 }

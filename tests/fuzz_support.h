@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/fatal.h"
@@ -38,16 +39,25 @@ inline void CatchFatalEnds() {
     (void)done;
 }
 
-// A scratch directory of this process's own, made once.
+// A scratch directory of this process's own under the temporary directory,
+// made once and removed when the fuzzer ends.
 inline const std::string& WorkDir(const char* target) {
     static const std::string dir = [target] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string d = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + target +
-                        "." + std::to_string(static_cast<long>(getpid()));
-        std::string command = "mkdir -p '" + d + "'";
-        if (std::system(command.c_str()) != 0) std::abort();
-        return d;
+        const std::filesystem::path d = std::filesystem::temp_directory_path() /
+                                        (std::string(target) + "." + std::to_string(static_cast<long>(getpid())));
+        std::error_code error;
+        std::filesystem::create_directories(d, error);
+        if (error) std::abort();
+        return d.string();
     }();
+    static const bool removedAtExit = [] {
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(WorkDir(""), ignored);
+        });
+        return true;
+    }();
+    (void)removedAtExit;
     return dir;
 }
 

@@ -223,15 +223,17 @@ TEST_F(PatterngenPcxWriter, SavedScreenDecodesToTheSamePixels) {
     EXPECT_EQ(pcxWriteError, 0);
 }
 
-TEST_F(PatterngenPcxWriter, FullDeviceIsReported) {
-    test_support::ScratchDir scratch;
-    ASSERT_TRUE(scratch.ok());
-    const std::string full = scratch.File("full");
-    if (!test_support::MakeDevice(full, test_support::Device::kFull)) GTEST_SKIP() << "cannot make a device node";
+// A disk that is full: every write fails.
+TEST_F(PatterngenPcxWriter, FullDiskIsReported) {
+    cookie_io_functions_t io{};
+    io.write = [](void*, const char*, size_t) -> ssize_t {
+        errno = ENOSPC;
+        return -1;
+    };
     std::fclose(pcxFile);
-    pcxFile = std::fopen(full.c_str(), "wb");
+    pcxFile = ::fopencookie(nullptr, "wb", io);
     ASSERT_NE(pcxFile, nullptr);
-    pcxName = full.c_str();
+    pcxName = "full.pcx";
     Fill(5);
     SaveScreenPcx();
     EXPECT_EQ(pcxWriteError, ENOSPC);

@@ -44,6 +44,7 @@ struct Options {
     std::string keys;             // key script text; empty: none
     std::string video = "headless";
     bool noDisplay = false;       // no display variables in the environment
+    int64_t fileSizeLimit = -1;   // bytes a file may hold (a disk that fills), -1: no limit
 };
 
 Options WithArgs(const std::vector<std::string>& args) {
@@ -76,6 +77,7 @@ Outcome RunPatterngen(const Scratch& scratch, const Options& options = Options()
         env.set.emplace_back("MAZEWALK_KEYS", keys.string());
     }
     if (options.noDisplay) env.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    env.fileSizeLimit = options.fileSizeLimit;
     std::vector<std::string> argv = {kProgram};
     argv.insert(argv.end(), options.args.begin(), options.args.end());
     return test_support::RunProgram(argv, env, scratch.work());
@@ -291,13 +293,16 @@ TEST(PatterngenFailures, UnopenableOutputStopsBeforeGraphics) {
     EXPECT_FALSE(fs::exists(scratch.shot())) << "graphics mode was entered";
 }
 
-TEST(PatterngenFailures, FullDeviceIsReported) {
+// A disk that fills (a file-size limit smaller than the picture): the
+// write error named, and what could not be written is not left behind.
+TEST(PatterngenFailures, FullDiskIsReported) {
     Scratch scratch;
-    if (!test_support::MakeDevice(scratch.output(), test_support::Device::kFull))
-        GTEST_SKIP() << "cannot make a device node";
-    const Outcome run = RunPatterngen(scratch);
+    Options full;
+    full.fileSizeLimit = 4096;
+    const Outcome run = RunPatterngen(scratch, full);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "Can't write output PCX file 'eggcartn.pcx': No space left on device.\n");
+    EXPECT_EQ(run.out, "Can't write output PCX file 'eggcartn.pcx': File too large.\n");
+    EXPECT_EQ(fs::file_size(scratch.output()), 0u);
 }
 
 TEST(PatterngenFailures, NoDisplayForAWindow) {

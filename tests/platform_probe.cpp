@@ -15,6 +15,7 @@
 //   sleep:MS       sleep MS milliseconds of real time, passing no boundary
 //   say:TEXT       print TEXT and a newline on standard output
 //   partial:TEXT   print TEXT on standard output without a newline
+//   flush          flush standard output (a failure is the stream's to keep)
 //   flood          print lines on standard output for ever (a long report
 //                  to a terminal that does not drain blocks in it)
 //   assert         report a failed assertion
@@ -135,6 +136,8 @@ int main(int argc, char** argv) {
             std::printf("%s\n", rest.c_str());
         } else if (StartsWith(step, "partial:", &rest)) {
             std::printf("%s", rest.c_str());
+        } else if (step == "flush") {
+            std::fflush(stdout);
         } else if (step == "flood") {
             for (;;) std::printf("%s\n", std::string(79, '=').c_str());
         } else if (step == "assert") {

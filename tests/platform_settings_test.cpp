@@ -37,7 +37,12 @@ TEST(PlatformSettings, BadValueEndsThePowerOnWithOneLine) {
          {"MAZEWALK_SCREENSHOT", "/nonexistent/shot.png", "No such file or directory"}},
         {{{"MAZEWALK_SCREENSHOT", "/proc/shot.png"}}, nullptr, {"MAZEWALK_SCREENSHOT", "/proc/shot.png"}},
         {{{"MAZEWALK_SCREENSHOT", "@dir.png"}}, nullptr, {"MAZEWALK_SCREENSHOT", "Is a directory"}},
-        {{{"MAZEWALK_KEYS", "@zero"}}, nullptr, {"MAZEWALK_KEYS", "zero", "line 1", "4096"}},
+        // A pipe with a line too long (5,000 zero bytes).
+        {{{"MAZEWALK_KEYS", "@pipe"}}, nullptr, {"MAZEWALK_KEYS", "pipe", "line 1", "4096"}},
+        // An output that is a FIFO no one reads: refused at once, never
+        // waiting for a reader.
+        {{{"MAZEWALK_RECORD", "@fifo"}}, nullptr, {"MAZEWALK_RECORD", "fifo", "No such device or address"}},
+        {{{"MAZEWALK_MOVIE", "@fifo.gif"}}, nullptr, {"MAZEWALK_MOVIE", "fifo.gif", "No such device or address"}},
         {{{"MAZEWALK_FPS", "00001001"}}, nullptr, {"MAZEWALK_FPS", "00001001"}},
         {{{"MAZEWALK_KEYS", "/nonexistent"}}, nullptr, {"MAZEWALK_KEYS", "/nonexistent"}},
         {{{"MAZEWALK_KEYS", dirKeys}}, nullptr, {"MAZEWALK_KEYS"}},
@@ -75,8 +80,10 @@ TEST(PlatformSettings, BadValueEndsThePowerOnWithOneLine) {
         if (c.env.empty() || c.env[0].first != "MAZEWALK_VIDEO") env.emplace_back("MAZEWALK_VIDEO", "headless");
         std::filesystem::create_directory(scratch.File("dir.png"));
         plat::WriteFile(scratch.File("plain"), "a file, not a folder\n");
-        if (!test_support::MakeDevice(scratch.File("zero"), test_support::Device::kZero))
-            GTEST_SKIP() << "cannot make a device node";
+        ASSERT_TRUE(test_support::MakeFifo(scratch.File("fifo")));
+        ASSERT_TRUE(test_support::MakeFifo(scratch.File("fifo.gif")));
+        const test_support::FifoFeeder pipe(scratch.File("pipe"), std::string(5000, '\0'));
+        ASSERT_TRUE(pipe.ok());
         for (const auto& [name, value] : c.env)
             env.emplace_back(name, value == dirKeys ? scratch.File("")
                                    : value[0] == '@' ? scratch.File(value.substr(1))
@@ -162,20 +169,25 @@ TEST(PlatformSettings, NothingHappensBeforeABadSettingIsReported) {
     }
 }
 
-// Outputs that differ run, and so do two that go to one device (a
-// recording and a clip both thrown away).
+// Outputs that differ run, and so do two that go to one FIFO (a recording
+// and a clip both read by one reader): written in place, the FIFO kept.
 TEST(PlatformSettings, DistinctOutputsRun) {
     plat::ScratchDir scratch;
     ASSERT_TRUE(scratch.ok());
-    if (!test_support::MakeDevice(scratch.File("null.gif"), test_support::Device::kNull))
-        GTEST_SKIP() << "cannot make a device node";
-    const plat::Env env{{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_RECORD", scratch.File("null.gif")},
-                        {"MAZEWALK_MOVIE", scratch.File("null.gif")},
+    test_support::FifoReader reader(scratch.File("both.gif"));
+    ASSERT_TRUE(reader.ok());
+    plat::WriteFile(scratch.File("keys.txt"), "1 1E 9E\n");
+    const plat::Env env{{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_KEYS", scratch.File("keys.txt")},
+                        {"MAZEWALK_RECORD", scratch.File("both.gif")},
+                        {"MAZEWALK_MOVIE", scratch.File("both.gif")},
                         {"MAZEWALK_SCREENSHOT", scratch.File("shot.png")}};
     const plat::ChildResult run = plat::RunChild(PLATFORM_PROBE, {"mode13", "pattern", "frames:3"}, env, scratch);
+    const std::string through = reader.Stop();
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(std::filesystem::exists(scratch.File("shot.png")));
-    EXPECT_TRUE(std::filesystem::is_character_file(scratch.File("null.gif")));
+    EXPECT_TRUE(std::filesystem::is_fifo(scratch.File("both.gif")));
+    EXPECT_NE(through.find("GIF89a"), std::string::npos) << "no clip came through";
+    EXPECT_NE(through.find("1 1E 9E\n"), std::string::npos) << "no recording came through";
 }
 
 TEST(PlatformSettings, GoodValuesRun) {

@@ -4,10 +4,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,18 +79,77 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
 
 bool FileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
-bool MakeDevice(const std::string& path, Device device) {
-    // The memory devices, major 1.
-    const unsigned minor = device == Device::kFull ? 7 : device == Device::kZero ? 5 : 3;
-    if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) != 0) return false;
-    // A node on a file system mounted nodev opens with EACCES.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) {
-        ::unlink(path.c_str());
-        return false;
+bool MakeFifo(const std::string& path) { return ::mkfifo(path.c_str(), 0600) == 0; }
+
+FifoReader::FifoReader(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 && !MakeFifo(path)) return;
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A writer of its own, so that the FIFO never reads as ended between
+    // the writers that come and go.
+    const int keep = fd_ < 0 ? -1 : ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (keep < 0 || ::pipe2(stop_, O_CLOEXEC) != 0) {
+        for (int fd : {fd_, keep})
+            if (fd >= 0) ::close(fd);
+        fd_ = -1;
+        return;
     }
-    ::close(fd);
-    return true;
+    thread_ = std::thread([this, keep] {
+        char buffer[65536];
+        for (;;) {
+            pollfd p[2] = {{fd_, POLLIN, 0}, {stop_[0], POLLIN, 0}};
+            if (::poll(p, 2, -1) < 0 && errno != EINTR) break;
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n > 0) bytes_.append(buffer, static_cast<size_t>(n));
+            if (n <= 0 && (p[1].revents & POLLIN) != 0) break;   // stopped, nothing left
+        }
+        ::close(keep);
+    });
+}
+
+std::string FifoReader::Stop() {
+    if (thread_.joinable()) {
+        const char stop = 's';
+        if (::write(stop_[1], &stop, 1) == 1) thread_.join();
+    }
+    return bytes_;
+}
+
+FifoReader::~FifoReader() {
+    Stop();
+    if (thread_.joinable()) thread_.detach();
+    for (int fd : {fd_, stop_[0], stop_[1]})
+        if (fd >= 0) ::close(fd);
+}
+
+FifoFeeder::FifoFeeder(const std::string& path, std::string bytes) : path_(path) {
+    struct stat st;
+    made_ = ::stat(path.c_str(), &st) == 0 || MakeFifo(path);
+    if (!made_) return;
+    thread_ = std::thread([path, bytes = std::move(bytes)] {
+        // A reader that goes early fails the write, without a SIGPIPE.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);   // waits for a reader
+        if (fd < 0) return;
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0 && errno != EINTR) break;
+            if (n > 0) done += static_cast<size_t>(n);
+        }
+        ::close(fd);
+    });
+}
+
+FifoFeeder::~FifoFeeder() {
+    if (!thread_.joinable()) return;
+    // No reader came: one of our own lets the open return.
+    const int unblock = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    thread_.join();
+    if (unblock >= 0) ::close(unblock);
 }
 
 ScratchDir::ScratchDir() {
@@ -98,8 +160,14 @@ ScratchDir::ScratchDir() {
 }
 
 ScratchDir::~ScratchDir() {
+    if (path_.empty()) return;
+    const char* keep = std::getenv("MAZEWALK_KEEP_TEST_FILES");
+    if (keep != nullptr && std::strcmp(keep, "1") == 0 && ::testing::Test::HasFailure()) {
+        std::fprintf(stderr, "kept the failed test's files in %s\n", path_.c_str());
+        return;
+    }
     std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(path_, ignored);
 }
 
 ScopedCwd::ScopedCwd(const std::string& dir) {
@@ -141,14 +209,27 @@ Child::Child(const std::vector<std::string>& argv, const Env& env, const std::st
     const std::string cannot = "cannot start " + args[0] + ": ";
 
     if (outPath_.empty() || errPath_.empty()) return;
-    const int out = ::open(outPath_.c_str(), O_WRONLY | O_TRUNC);
-    const int err = ::open(errPath_.c_str(), O_WRONLY | O_TRUNC);
-    const int in = ::open("/dev/null", O_RDONLY);
-    if (out < 0 || err < 0 || in < 0) {
-        for (int fd : {out, err, in})
+    const int outFile = ::open(outPath_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const int errFile = ::open(errPath_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    // Under a file-size limit the child's standard output and error are
+    // pipes, copied into the files here, where no limit holds.
+    const bool limited = env.fileSizeLimit >= 0;
+    int outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
+    const bool piped = !limited || (::pipe2(outPipe, O_CLOEXEC) == 0 && ::pipe2(errPipe, O_CLOEXEC) == 0);
+    const auto closeAll = [&] {
+        for (int fd : {outFile, errFile, in, outPipe[1], errPipe[1]})
+            if (fd >= 0) ::close(fd);
+    };
+    if (outFile < 0 || errFile < 0 || in < 0 || !piped) {
+        closeAll();
+        for (int fd : {outPipe[0], errPipe[0]})
             if (fd >= 0) ::close(fd);
         return;
     }
+    const int out = limited ? outPipe[1] : outFile;
+    const int err = limited ? errPipe[1] : errFile;
+    const rlimit limit{static_cast<rlim_t>(env.fileSizeLimit), static_cast<rlim_t>(env.fileSizeLimit)};
     std::fflush(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -157,6 +238,7 @@ Child::Child(const std::vector<std::string>& argv, const Env& env, const std::st
         ::dup2(in, 0);
         ::dup2(out, 1);
         ::dup2(err, 2);
+        if (limited && ::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
         ::execvpe(argp[0], argp.data(), envp.data());
         // Said on the child's standard error, where the test will look; a
         // failed write has nowhere else to go.
@@ -166,13 +248,59 @@ Child::Child(const std::vector<std::string>& argv, const Env& env, const std::st
         }
         ::_exit(127);
     }
-    ::close(out);
-    ::close(err);
-    ::close(in);
+    if (limited && pid_ > 0) {
+        const int fromOut = outPipe[0], fromErr = errPipe[0], toOut = outFile, toErr = errFile;
+        drain_ = std::thread([this, fromOut, fromErr, toOut, toErr] { Drain(fromOut, fromErr, toOut, toErr); });
+        // The files are the thread's now; the child's ends are its own.
+        for (int fd : {in, outPipe[1], errPipe[1]}) ::close(fd);
+        return;
+    }
+    closeAll();
+    for (int fd : {outPipe[0], errPipe[0]})
+        if (fd >= 0) ::close(fd);
+}
+
+// Copies the pipes into the files until the child and whatever it started
+// have closed them, or the child has been reaped and nothing more comes.
+void Child::Drain(int fromOut, int fromErr, int toOut, int toErr) {
+    char buffer[65536];
+    pollfd p[2] = {{fromOut, POLLIN, 0}, {fromErr, POLLIN, 0}};
+    const int to[2] = {toOut, toErr};
+    while (p[0].fd >= 0 || p[1].fd >= 0) {
+        const int ready = ::poll(p, 2, 50);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) {
+            if (reaped_ || ready < 0) break;
+            continue;
+        }
+        for (int k = 0; k < 2; ++k) {
+            if (p[k].fd < 0 || p[k].revents == 0) continue;
+            const ssize_t n = ::read(p[k].fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ::close(p[k].fd);
+                p[k].fd = -1;
+                continue;
+            }
+            for (ssize_t done = 0; done < n;) {
+                const ssize_t w = ::write(to[k], buffer + done, static_cast<size_t>(n - done));
+                if (w <= 0) break;
+                done += w;
+            }
+        }
+    }
+    for (const pollfd& q : p)
+        if (q.fd >= 0) ::close(q.fd);
+    ::close(toOut);
+    ::close(toErr);
 }
 
 Child::~Child() {
     if (pid_ > 0 && status_ == -2) Wait(0);
+    if (drain_.joinable()) {
+        reaped_ = true;
+        drain_.join();
+    }
     if (!outPath_.empty()) std::remove(outPath_.c_str());
     if (!errPath_.empty()) std::remove(errPath_.c_str());
 }
@@ -204,8 +332,21 @@ int Child::Wait(double seconds) {
     return status_;
 }
 
-std::string Child::Out() const { return ReadFile(outPath_); }
-std::string Child::Err() const { return ReadFile(errPath_); }
+std::string Child::Out() {
+    Drained();
+    return ReadFile(outPath_);
+}
+
+std::string Child::Err() {
+    Drained();
+    return ReadFile(errPath_);
+}
+
+void Child::Drained() {
+    if (!drain_.joinable() || status_ == -2) return;
+    reaped_ = true;
+    drain_.join();
+}
 
 ProcessResult RunProgram(const std::vector<std::string>& argv, const Env& env, const std::string& cwd,
                          double timeoutSeconds) {
@@ -220,8 +361,8 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const Env& env, c
     return r;
 }
 
-ProcessResult Shell(const std::string& command, const std::string& cwd) {
-    return RunProgram({"/bin/sh", "-c", command}, {}, cwd);
+ProcessResult Shell(const std::string& command, const std::string& cwd, const Env& env) {
+    return RunProgram({"/bin/sh", "-c", command}, env, cwd);
 }
 
 ProcessResult RunInChild(const std::function<void()>& body) {

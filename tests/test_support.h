@@ -6,10 +6,12 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -29,17 +31,53 @@ void WriteFile(const std::string& path, const Bytes& bytes);
 
 bool FileExists(const std::string& path);
 
-// A character device node at `path` (in a scratch folder) standing for one of
-// the machine's: kFull (every write fails with ENOSPC, as /dev/full), kZero
-// (endless zero bytes, as /dev/zero), kNull (takes every write, as /dev/null).  A test never opens the
-// real ones, so that no faulty writer can replace or remove them.  False
-// when it cannot be made (not root, a folder on a file system without
-// devices): skip the test then.
-enum class Device { kFull, kZero, kNull };
-bool MakeDevice(const std::string& path, Device device);
+// A FIFO at `path` (in a scratch folder): false when it cannot be made.
+bool MakeFifo(const std::string& path);
 
-// A fresh directory under the temporary directory, named after the test
-// program and unique to this process, removed with everything in it.
+// The FIFO at `path` (made when missing) held open for reading and drained
+// on a thread of its own from the start, so that a writer may open it at
+// any time and never blocks; Stop() stops reading and returns every byte
+// that came.
+class FifoReader {
+public:
+    explicit FifoReader(const std::string& path);
+    ~FifoReader();
+    FifoReader(const FifoReader&) = delete;
+    FifoReader& operator=(const FifoReader&) = delete;
+
+    bool ok() const { return fd_ >= 0; }
+    std::string Stop();
+
+private:
+    int fd_ = -1;
+    int stop_[2] = {-1, -1};
+    std::string bytes_;
+    std::thread thread_;
+};
+
+// Writes `bytes` into the FIFO at `path` (made when missing) once a reader
+// opens it, then closes it: a pipe that a program opens by name.  A feeder
+// whose FIFO no one opened is released when it goes.
+class FifoFeeder {
+public:
+    FifoFeeder(const std::string& path, std::string bytes);
+    ~FifoFeeder();
+    FifoFeeder(const FifoFeeder&) = delete;
+    FifoFeeder& operator=(const FifoFeeder&) = delete;
+
+    bool ok() const { return made_; }
+
+private:
+    std::string path_;
+    bool made_ = false;
+    std::thread thread_;
+};
+
+// A fresh directory under the temporary directory (TMPDIR, else the
+// system's), named after the test program and unique to this process,
+// removed with everything in it when it goes, whether the test passed or
+// failed.  With MAZEWALK_KEEP_TEST_FILES=1 in the environment a failed
+// test's folder is kept, and its path said on standard error.
 class ScratchDir {
 public:
     ScratchDir();
@@ -75,9 +113,15 @@ private:
 // The environment of a child: this process's, always without any MAZEWALK_
 // variable (the machine's settings are each test's own choice), less
 // `unset`, with `set` added.
+// `fileSizeLimit` bytes, when not negative, is the child's limit on the
+// size of any file it writes (RLIMIT_FSIZE: a disk that fills at that
+// size, writes beyond it failing with EFBIG once the program ignores
+// SIGXFSZ, as the machine does at power-on; what the test captures of
+// standard output and error is not limited).
 struct Env {
     std::vector<std::pair<std::string, std::string>> set;
     std::vector<std::string> unset;
+    int64_t fileSizeLimit = -1;
 };
 
 struct ProcessResult {
@@ -108,13 +152,21 @@ public:
     // Waits up to `seconds`; kills it when it has not ended by then.  Returns
     // the exit status, or -1 when it was killed or died of a signal.
     int Wait(double seconds);
-    std::string Out() const;
-    std::string Err() const;
+    // What it wrote so far (everything, once it has ended).
+    std::string Out();
+    std::string Err();
 
 private:
+    void Drain(int fromOut, int fromErr, int toOut, int toErr);
+    void Drained();   // the copies complete, once the child has ended
+
     pid_t pid_ = -1;
     int status_ = -2;      // -2: not reaped yet
     std::string outPath_, errPath_;
+    // Under a file-size limit the child writes into pipes, which this
+    // thread copies into the files.
+    std::thread drain_;
+    std::atomic<bool> reaped_{false};
 };
 
 // Runs a program to its end (see Child).
@@ -122,7 +174,7 @@ ProcessResult RunProgram(const std::vector<std::string>& argv, const Env& env = 
                          const std::string& cwd = "", double timeoutSeconds = kRunSeconds);
 
 // Runs a command line through /bin/sh (see RunProgram).
-ProcessResult Shell(const std::string& command, const std::string& cwd = "");
+ProcessResult Shell(const std::string& command, const std::string& cwd = "", const Env& env = {});
 
 // Runs body in a child process of this one, its standard output and error
 // captured; a body that returns ends the child with status 0.

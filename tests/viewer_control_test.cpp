@@ -105,8 +105,11 @@ TEST_F(ProbeTest, ARayThatLeavesTheWorldIsFree) {
 // ends the loop after the script's last line.
 class LoopTest : public ProbeTest {
 protected:
+    test_support::ScratchDir scratch;
+
     void Run(const std::string& script) {
-        const std::string path = ::testing::TempDir() + "loop_keys_" + std::to_string(getpid()) + ".txt";
+        ASSERT_TRUE(scratch.ok());
+        const std::string path = scratch.File("keys.txt");
         std::FILE* f = std::fopen(path.c_str(), "w");
         ASSERT_NE(f, nullptr);
         std::fputs(script.c_str(), f);

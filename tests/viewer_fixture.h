@@ -16,6 +16,7 @@
 #include "mazewalk/tables.h"
 #include "platform/video.h"
 #include "tests/geometry_support.h"
+#include "tests/test_support.h"
 
 namespace viewer_test {
 
@@ -34,7 +35,9 @@ struct Cells {
 
 // Writes the grid as a map file in a scratch directory and loads it.
 inline void LoadCells(const Cells& cells) {
-    std::string path = ::testing::TempDir() + "viewer_world_" + std::to_string(getpid()) + ".map";
+    const test_support::ScratchDir scratch;
+    ASSERT_TRUE(scratch.ok());
+    const std::string path = scratch.File("world.map");
     std::FILE* f = std::fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
     for (int r = 0; r < 64; ++r) {

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "mazewalk/init.h"
 #include "mazewalk/mazewalk.h"
@@ -32,8 +33,7 @@ bool LoadTablesFrom(const std::string& folder) {
 }
 
 void LoadCells(const Cells& cells) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/viewer-map-XXXXXX";
+    std::string path = (std::filesystem::temp_directory_path() / "viewer-map-XXXXXX").string();
     const int fd = ::mkstemp(path.data());
     std::FILE* f = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
     if (f == nullptr) {

@@ -53,13 +53,18 @@ bool InWall(const Cells& cells, Position p) {
 
 class WallsTest : public ::testing::Test {
 protected:
-    void SetUp() override { viewer_test::SetUpViewer(); }
+    void SetUp() override {
+        viewer_test::SetUpViewer();
+        ASSERT_TRUE(scratch.ok());
+    }
+
+    test_support::ScratchDir scratch;
 
     // Runs the loop from (x, y, a) over the loaded world with the key script; Esc
     // ends it after the script's last line.  Returns the position at every
     // keyboard interrupt, the final one last.
     std::vector<Position> Walk(Position from, Angle a, const std::string& script) {
-        const std::string path = ::testing::TempDir() + "walls_keys_" + std::to_string(getpid()) + ".txt";
+        const std::string path = scratch.File("keys.txt");
         std::FILE* f = std::fopen(path.c_str(), "w");
         if (f == nullptr) {
             ADD_FAILURE() << "cannot write " << path;

@@ -84,8 +84,23 @@ export function servedPage() {
   return site;
 }
 
+// A fresh folder under the temporary directory (TMPDIR, else the
+// system's), removed with everything in it as the process ends, whether its
+// tests passed or failed; with MAZEWALK_KEEP_TEST_FILES=1 a failed run's
+// folders are kept and named on standard error.
+const scratchFolders = [];
+process.on('exit', (code) => {
+  const keep = process.env.MAZEWALK_KEEP_TEST_FILES === '1' && (code !== 0 || process.exitCode);
+  for (const dir of scratchFolders) {
+    if (keep) console.error(`kept the failed test's files in ${dir}`);
+    else fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 export function scratch(name) {
-  return fs.mkdtempSync(path.join(os.tmpdir(), `mazewalk-web-${name}-`));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), `mazewalk-web-${name}-`));
+  scratchFolders.push(dir);
+  return dir;
 }
 
 // Runs a native program headless; resolves {status, stdout, stderr}.

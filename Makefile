@@ -3,6 +3,8 @@
 #   make             build the programs and the data set into $(BUILD)
 #   make run         the same, then walk the maze in $(BUILD)/data
 #   make test        the test tools too, then build and run every test
+#   make check       the same build, then only the quick tests (a few seconds);
+#                    make test-quick is another name for it
 #   make bench       the benchmarks
 #   make install     PREFIX (default /usr/local) and DESTDIR honoured
 #   make uninstall   removes what the install's manifest lists
@@ -29,7 +31,7 @@ DESTDIR ?=
 
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build run test bench install uninstall clean
+.PHONY: all build run test check test-quick test-build bench install uninstall clean
 
 all: build
 
@@ -41,11 +43,17 @@ build:
 run: build
 	@$(BUILD)/bin/mazewalk $(BUILD)/data
 
-test:
+# Every test, or the quick ones alone (the label quick: see CONTRIBUTING.md).
+test: test-build
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+check test-quick: test-build
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L '^quick$$'
+
+test-build:
 	@scripts/bootstrap.sh test
 	@scripts/configure.sh $(BUILD) -DMAZEWALK_TESTS=ON -DMAZEWALK_BENCH=ON -DMAZEWALK_WERROR=$(WERROR) $(CMAKE_ARGS)
 	@scripts/build.sh $(BUILD) $(JOBS)
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 bench:
 	@scripts/bootstrap.sh test

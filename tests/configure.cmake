@@ -1,7 +1,7 @@
 # The summary that configure ends with, through scripts/configure.sh, on
 # scratch folders configured on this machine as it is and with pkg-config
 # finding nothing; it must agree with what this build found.
-mazewalk_test(configure_summary_test SOURCES configure_summary_test.cpp)
+mazewalk_test(configure_summary_test LABEL package SOURCES configure_summary_test.cpp)
 set(has_window 0)
 set(has_terminal 0)
 if(MAZEWALK_HAS_WINDOW)

@@ -9,3 +9,4 @@ add_dependencies(conventions_test mazewalk patterngen copybench mkdata mktables)
 # platform/'s wings include one way only (scripts/wings.sh says the rule).
 add_test(NAME Conventions.PlatformIncludesRunOneWay
          COMMAND ${CMAKE_SOURCE_DIR}/scripts/wings.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(Conventions.PlatformIncludesRunOneWay PROPERTIES LABELS slow)

@@ -16,7 +16,7 @@ target_compile_definitions(deb_test PRIVATE
   MAZEWALK_VERSION="${PROJECT_VERSION}")
 add_dependencies(deb_test mazewalk data_set data_tables desktop_icon)
 gtest_discover_tests(deb_test WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-                     DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 1500 PROCESSORS 2)
+                     DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 1500 PROCESSORS 2 LABELS package)
 # The test skips when run without Debian's package tools; the summary says
 # so now.
 foreach(tool dpkg-buildpackage dh lintian desktop-file-validate appstreamcli dpkg-deb)

@@ -5,7 +5,8 @@
 add_executable(platform_probe ${CMAKE_CURRENT_SOURCE_DIR}/platform_probe.cpp)
 target_link_libraries(platform_probe PRIVATE platform platform_testing test_headers)
 
-mazewalk_test(test_platform
+# The signals' tests wait out the machine's grace time.
+mazewalk_test(test_platform SLOW "PlatformSignals.*"
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/platform_keyboard_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform_timer_test.cpp

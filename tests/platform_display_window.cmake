@@ -32,7 +32,7 @@ if(MAZEWALK_HAS_WINDOW)
              COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:window_x11_test>)
     # Alone: under the load of the other tests, focus changes and key events
     # on the X server now and then come too late for the test's timing.
-    set_tests_properties(window_x11 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+    set_tests_properties(window_x11 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE LABELS display)
     if(MAZEWALK_SANITIZE)
       # The GL driver's allocations are reported as leaks of a module already
       # unloaded, which no suppression can name: sanitizer builds show their
@@ -55,7 +55,7 @@ if(MAZEWALK_HAS_WINDOW)
           "LSAN_OPTIONS=suppressions='${CMAKE_CURRENT_SOURCE_DIR}/window_lsan.supp':print_suppressions=0"
           "SDL_RENDER_DRIVER=software" "SDL_FRAMEBUFFER_ACCELERATION=0")
       endif()
-      set_tests_properties(window_x11_wm PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE
+      set_tests_properties(window_x11_wm PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE LABELS display
                            ENVIRONMENT "${wm_environment}")
     else()
       mazewalk_summary(tests "left out: the window test under a window manager: openbox not found (install openbox)")

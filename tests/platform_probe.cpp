@@ -23,6 +23,7 @@
 //   rmdir:PATH     remove the empty directory PATH (an output's folder gone)
 //   rm:PATH        remove the file PATH
 //   mkdir:PATH     make the directory PATH (a directory in an output's place)
+//   touch:PATH     make the empty file PATH (a sign to the test: this step reached)
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,6 +147,9 @@ int main(int argc, char** argv) {
             if (::rmdir(rest.c_str()) != 0) std::perror(rest.c_str());
         } else if (StartsWith(step, "mkdir:", &rest)) {
             if (::mkdir(rest.c_str(), 0777) != 0) std::perror(rest.c_str());
+        } else if (StartsWith(step, "touch:", &rest)) {
+            std::FILE* sign = std::fopen(rest.c_str(), "w");
+            if (sign == nullptr || std::fclose(sign) != 0) std::perror(rest.c_str());
         } else if (StartsWith(step, "rm:", &rest)) {
             if (::unlink(rest.c_str()) != 0) std::perror(rest.c_str());
         } else if (StartsWith(step, "exit:", &rest)) {

@@ -10,3 +10,4 @@ mazewalk_needs(test_endings data_set data_tables)
 # complete, nothing temporary left.
 add_test(NAME TerminalClose.PaneClosedUnderARunKeepsEveryOutput
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/terminal_close.sh ${CMAKE_BINARY_DIR} 3)
+set_tests_properties(TerminalClose.PaneClosedUnderARunKeepsEveryOutput PROPERTIES LABELS display)

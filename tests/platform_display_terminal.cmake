@@ -11,7 +11,7 @@ endif()
 # mazewalk in tmux.
 if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
   mazewalk_test(terminal_tmux_test LABEL display SOURCES terminal_tmux_test.cpp
-                LIBS platform platform_terminal terminal_capture)
+                LIBS platform platform_terminal terminal_capture platform_media_headers)
   target_compile_definitions(terminal_tmux_test PRIVATE
     PLATFORM_PROBE="$<TARGET_FILE:platform_probe>")
   add_dependencies(terminal_tmux_test platform_probe)
@@ -22,7 +22,7 @@ endif()
 if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
   # Alone: what the slow reader last sees depends on the frames made in
   # time, which another test's load slows.
-  mazewalk_test(terminal_stream_test SERIAL LABEL display SOURCES terminal_stream_test.cpp
+  mazewalk_test(terminal_stream_test LABEL display SOURCES terminal_stream_test.cpp
                 LIBS platform_terminal terminal_capture PkgConfig::CHAFA ${CMAKE_DL_LIBS})
   target_compile_definitions(terminal_stream_test PRIVATE
     TERMINAL_MODULE="$<TARGET_FILE:mazewalk_terminal>")
@@ -40,6 +40,6 @@ endif()
 if(MAZEWALK_HAS_TERMINAL)
   # Alone: under the load of other tests the pty's bytes come late against
   # the frames they are counted in.
-  mazewalk_test(terminal_keys_run_test SERIAL LABEL display SOURCES terminal_keys_run_test.cpp)
+  mazewalk_test(terminal_keys_run_test LABEL display SOURCES terminal_keys_run_test.cpp)
   mazewalk_needs(terminal_keys_run_test mazewalk data_set data_tables)
 endif()

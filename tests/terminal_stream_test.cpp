@@ -1,21 +1,33 @@
 // The terminal display's output as a slow terminal reads it: the display
 // (the module itself, in a child on a pseudo-terminal of the test's own)
-// shows screens that change over a wide area at 35 frames a second, while
-// the test reads the terminal in small pieces with pauses, far slower than
-// the frames come.  Every frame that reaches the terminal must be whole:
-// the cells decoded from the stream at each frame's end are the cells of
-// one of the screens, converted whole; and as the terminal falls behind,
-// frames are left out (never a part of one), so that it shows the newest.
+// shows screens that change over a wide area at 35 frames a second.  Every
+// frame that reaches the terminal must be whole: the cells decoded from the
+// stream at each frame's end are the cells of one of the screens, converted
+// whole, in the order they were shown.  The test and the display take turns
+// (a pipe between them), so that what is checked never depends on how fast
+// either runs:
+//   - while the test reads nothing at all, the display shows 30 screens:
+//     the first reaches the terminal (once the test reads again, however
+//     long it paused mid-frame), none of the 29 it could not take is sent,
+//     part or whole;
+//   - then the test reads slowly, in small pieces, while the display shows
+//     the other 40, leaving out those the terminal cannot take;
+//   - the display shows its last screen until the test has it: the newest
+//     screen is the one that stays.
 // With and without the terminal answering for synchronized update, and in
 // a locale that is not UTF-8 (the cells in ASCII, not a byte beyond).
 
 #include <chafa.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -73,12 +85,54 @@ std::string Picture(const capture::Screen& s, const pc::CellPlace& place) {
     return out;
 }
 
-void ShowScreensOnTheTerminal() {
+constexpr int kStalled = 30;   // the screens shown while the test reads nothing
+
+// The turns, one byte each on the pipes between the test and the display.
+constexpr char kShownStalled = 'S', kGoOn = 'G', kEnd = 'E';
+
+struct Turns {
+    int toTest[2] = {-1, -1};
+    int toDisplay[2] = {-1, -1};
+    bool ok = ::pipe(toTest) == 0 && ::pipe(toDisplay) == 0;
+    ~Turns() {
+        for (int fd : {toTest[0], toTest[1], toDisplay[0], toDisplay[1]})
+            if (fd >= 0) ::close(fd);
+    }
+};
+
+// Waits up to `seconds` for a byte on fd; the byte, or 0.
+char Await(int fd, double seconds) {
+    pollfd p{fd, POLLIN, 0};
+    char byte = 0;
+    if (::poll(&p, 1, static_cast<int>(seconds * 1000)) == 1 && ::read(fd, &byte, 1) == 1) return byte;
+    return 0;
+}
+
+void Say(int fd, char byte) {
+    if (::write(fd, &byte, 1) != 1) ::_exit(113);
+}
+
+// The display's side, in the child.
+[[noreturn]] void ShowScreensOnTheTerminal(const Turns& turns) {
     pc::Backend* display = pty_run::OpenTerminalModule(TERMINAL_MODULE, "stream");
     const Screens& s = TheScreens();
-    pty_run::ShowScreensAndEnd(display, kFrames, [&](int k) {
+    auto view = [&](int k) {
         return pc::ScreenView{0x13, 320, 200, s.pixels[static_cast<size_t>(k)].data(), s.palette, 256};
-    });
+    };
+    auto show = [&](int k) {
+        std::vector<uint8_t> keys;
+        bool closing = false;
+        display->Frame(view(k), &keys, &closing);
+    };
+    for (int k = 0; k < kStalled; ++k) show(k);
+    Say(turns.toTest[1], kShownStalled);
+    Await(turns.toDisplay[0], 600);
+    for (int k = kStalled; k < kFrames; ++k) show(k);
+    // The last screen again at every frame, until the terminal has it.
+    while (Await(turns.toDisplay[0], 0) != kEnd) show(kFrames - 1);
+    display->LastScreen(view(kFrames - 1));
+    delete display;
+    ::_exit(0);
 }
 
 struct Check {
@@ -122,23 +176,13 @@ TEST_P(SlowTerminal, EveryFrameThatReachesItIsWholeAndFramesItCannotTakeAreLeftO
     ::setenv("LC_ALL", ascii ? "C" : "C.UTF-8", 1);
     Check check;
     check.place = pc::PlaceInCells(kCols, kRows, 0, 0);
-    pty_run::PtyChild child(kCols, kRows, ShowScreensOnTheTerminal);
-    ASSERT_TRUE(child.started());
-    if (synchronized) child.replies = "\x1b[?2026;2$y";
-    // 256 bytes a read, a millisecond and a half between: some 150 KB a
-    // second, a frame of the moving area (some 40 KB) taking a quarter of a
-    // second against the display's 29 ms.
-    while (!child.Exited() && child.Seconds() < 30) {
-        child.Read(256, 50);
-        std::this_thread::sleep_for(std::chrono::microseconds(1500));
-    }
-    ASSERT_EQ(child.Finish(30), 0) << "the display's child failed";
 
-    // The screens converted whole, here, on this thread alone: Chafa's
-    // threads would not survive the next test's fork.
+    // The screens converted whole, here, on this thread alone (before the
+    // display's child is forked: Chafa's threads would not survive a fork).
     pc::LimitConverterThreads();
     chafa_set_n_threads(1);
     const Screens& s = TheScreens();
+    std::string last;
     for (int k = 0; k < kFrames; ++k) {
         pc::CellCanvas canvas;
         canvas.Configure(check.place.cols, check.place.rows, pc::CellColours::kTrueColour,
@@ -149,24 +193,56 @@ TEST_P(SlowTerminal, EveryFrameThatReachesItIsWholeAndFramesItCannotTakeAreLeftO
         for (const pc::TerminalCell& c : canvas.cells())
             cells += Look(c.ch, static_cast<uint32_t>(c.fg), static_cast<uint32_t>(c.bg));
         check.complete.emplace(cells, k);
+        if (k == kFrames - 1) last = cells;
     }
 
-
+    const Turns turns;
+    ASSERT_TRUE(turns.ok);
+    pty_run::PtyChild child(kCols, kRows, [&turns] { ShowScreensOnTheTerminal(turns); });
+    ASSERT_TRUE(child.started());
+    if (synchronized) child.replies = "\x1b[?2026;2$y";
     capture::Stream stream(kCols, kRows);
     // A frame ends where the next begins, or at the synchronized update's
     // end, or where the terminal is given back.
     stream.marks = {"\x1b[2J", "\x1b[?25l", "\x1b[?2026l", "\x1b[?1049l"};
     stream.onMark = AtMark;
     stream.context = &check;
-    stream.Feed(child.output);
+    size_t fed = 0;
+    auto feed = [&] {
+        stream.Feed(std::string_view(child.output).substr(fed));
+        fed = child.output.size();
+    };
+
+    // The display's queries answered (Read answers them), then nothing read
+    // while it shows the first 30 screens, and for a while after: the first
+    // frame stays on its way, in part, all that time.
+    while (child.output.find("\x1b[c") == std::string::npos && !child.Exited()) child.Read(256, 50);
+    ASSERT_EQ(Await(turns.toTest[0], 600), kShownStalled) << "the display did not show its screens";
+    if (GetParam() == Kind::kPlain) std::this_thread::sleep_for(std::chrono::seconds(3));
+    Say(turns.toDisplay[1], kGoOn);
+    // 256 bytes a read, a millisecond and a half between: far slower than
+    // the screens come, until the last screen is on the terminal whole (or
+    // a hung run's two minutes have passed).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!child.Exited() && Picture(stream.screen(), check.place) != last &&
+           std::chrono::steady_clock::now() < until) {
+        child.Read(256, 50);
+        feed();
+        std::this_thread::sleep_for(std::chrono::microseconds(1500));
+    }
+    Say(turns.toDisplay[1], kEnd);
+    ASSERT_EQ(child.Finish(60), 0) << "the display's child failed";
+    feed();
+
     EXPECT_EQ(check.torn, 0) << "frames that reached the terminal in part, of " << check.seen.size();
-    EXPECT_GE(check.whole, 3);
-    EXPECT_LT(check.whole, kFrames / 2) << "the frames the terminal could not take were sent all the same";
-    // In order, each newer than the last (no stale frames queued), the
-    // last of them among the last screens.
+    // In order, each newer than the last (no stale frames queued).
     for (size_t i = 1; i < check.shown.size(); ++i) EXPECT_LT(check.shown[i - 1], check.shown[i]);
     ASSERT_FALSE(check.shown.empty());
-    EXPECT_GE(check.shown.back(), kFrames - 20);
+    // Of the screens shown while the terminal took nothing, the first alone.
+    EXPECT_EQ(check.shown.front(), 0);
+    ASSERT_GE(check.shown.size(), 2u);
+    EXPECT_GE(check.shown[1], kStalled) << "a screen the terminal could not take was sent all the same";
+    EXPECT_EQ(check.shown.back(), kFrames - 1) << "the newest screen is not the one that stayed";
     if (ascii) {
         const size_t high = static_cast<size_t>(std::count_if(child.output.begin(), child.output.end(),
                                                               [](char c) { return (c & 0x80) != 0; }));

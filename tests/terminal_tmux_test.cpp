@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "platform/display/backend.h"
+#include "platform/media/gif_clip.h"
 #include "tests/terminal_tmux.h"
 
 namespace {
@@ -181,8 +182,7 @@ TEST_F(MazewalkInTmux, MovieFramesAreTheReplayedScreensTimedByRealTime) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Keys("Escape");
     ASSERT_TRUE(WaitForExit(20)) << Capture(false);
-    const int wallCs = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count() / 10);
+    const auto wallMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
     ASSERT_NE(Capture(false).find("EXIT=0"), std::string::npos) << Capture(false);
 
     const ProcessResult replay = RunProgram(
@@ -207,11 +207,13 @@ TEST_F(MazewalkInTmux, MovieFramesAreTheReplayedScreensTimedByRealTime) {
     EXPECT_EQ(shown.frames.back().rgb, replayed.frames.back().rgb);
 
     // The pause is one frame at least that long; the whole clip is no longer
-    // than the run, and longer than its boundaries paced would make it.
+    // than the run (its times rounded to centiseconds, and its last screen
+    // given its shortest frame at the end), and longer than its boundaries
+    // paced would make it.
     int longest = 0;
     for (const GifFrame& f : shown.frames) longest = std::max(longest, f.delay);
     EXPECT_GE(longest, kPauseCs - 5);
-    EXPECT_LE(shown.Duration(), wallCs);
+    EXPECT_LE(shown.Duration(), static_cast<int>((wallMs + 9) / 10) + pc::kMinFrameCentiseconds);
     EXPECT_GE(shown.Duration(), replayed.Duration() + kPauseCs / 2);
 }
 

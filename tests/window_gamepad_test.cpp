@@ -116,10 +116,11 @@ TEST_F(WindowGamepad, MazewalkWalkedWithTheDpadShowsTheScreenOfTheSameKeys) {
         if (line.find("ticks") == std::string::npos) recorded += line + "\n";
     EXPECT_EQ(recorded, keys);
 
-    WriteFile(dir.File("walk.keys"), keys);
+    // Its replay, the recording's ticks included: the same screen, face and
+    // all, however long the window took.
     const Result headless = RunProgram(
         {MAZEWALK_BIN_DIR "/mazewalk"},
-        VideoEnv("headless", {{"MAZEWALK_KEYS", dir.File("walk.keys")},
+        VideoEnv("headless", {{"MAZEWALK_KEYS", dir.File("pad.keys")},
                               {"MAZEWALK_SCREENSHOT", dir.File("keys.png")}}),
         world, 60);
     ASSERT_EQ(headless.status, 0) << headless.err;
@@ -128,9 +129,7 @@ TEST_F(WindowGamepad, MazewalkWalkedWithTheDpadShowsTheScreenOfTheSameKeys) {
     const Image b = Png(dir.File("keys.png"));
     ASSERT_EQ(a.width, 320);
     EXPECT_EQ(Agreement(a, {0, 0, a.width, a.height}, b, 0, kFace), 1.0) << "not the same screen";
-    if (window.seconds < 1.5 && headless.seconds < 1.5) {
-        EXPECT_TRUE(ReadFile(dir.File("pad.png")) == ReadFile(dir.File("keys.png")));
-    }
+    EXPECT_TRUE(ReadFile(dir.File("pad.png")) == ReadFile(dir.File("keys.png")));
 }
 
 } // namespace

@@ -3,9 +3,10 @@
 // shows the screen on a 4:3 picture, closing the window still gives the
 // report, and a recorded run with real key presses replays headless.
 //
-// The face beside the view changes every 37 timer ticks of real time, so
-// where a run may last two seconds or more its screen area is left out of
-// the comparisons.
+// The face beside the view changes every 37 timer ticks: the runs compared
+// byte for byte take their ticks from the key script or the recording (the
+// same face however long a run took), and captures of the window itself,
+// taken in real time, leave the face's area out.
 
 #include <gtest/gtest.h>
 
@@ -56,8 +57,10 @@ std::string ReportLine(const std::string& out, const std::string& start) {
     return at == std::string::npos ? "" : out.substr(at, out.find('\n', at) - at);
 }
 
+// The script's ticks drive the clock in both, so that the face is the same
+// however long the window took.
 TEST_F(MazewalkWindow, ScreenshotEqualsTheHeadlessOne) {
-    WriteFile(dir.File("walk.keys"), std::string(kWalk) + "17 01 81\n");
+    WriteFile(dir.File("walk.keys"), std::string(kWalk) + "16 ticks 40\n17 01 81\n");
     const Result window =
         RunProgram({kMazewalk}, VideoEnv("window", {{"MAZEWALK_FPS", "0"},
                                                  {"MAZEWALK_KEYS", dir.File("walk.keys")},
@@ -71,13 +74,7 @@ TEST_F(MazewalkWindow, ScreenshotEqualsTheHeadlessOne) {
     EXPECT_NE(ReportLine(window.out, "Frames:"), "");
     const std::string picture = ReadFile(dir.File("window.png"));
     ASSERT_FALSE(picture.empty());
-    if (window.seconds < 1.5 && headless.seconds < 1.5) {
-        EXPECT_TRUE(picture == ReadFile(dir.File("headless.png"))) << "the screenshots differ";
-    } else {
-        const Image a = Png(dir.File("window.png"));
-        const Image b = Png(dir.File("headless.png"));
-        EXPECT_EQ(Agreement(a, {0, 0, a.width, a.height}, b, 0, kFace), 1.0);
-    }
+    EXPECT_TRUE(picture == ReadFile(dir.File("headless.png"))) << "the screenshots differ";
 }
 
 TEST_F(MazewalkWindow, WindowShowsTheScreenAt4x3AndClosingStillReports) {
@@ -115,7 +112,6 @@ TEST_F(MazewalkWindow, WindowShowsTheScreenAt4x3AndClosingStillReports) {
 }
 
 TEST_F(MazewalkWindow, RecordedRunWithRealKeysReplaysHeadless) {
-    const auto start = std::chrono::steady_clock::now();
     Child mazewalk({kMazewalk}, VideoEnv("window", {{"MAZEWALK_RECORD", dir.File("run.keys")},
                                                  {"MAZEWALK_SCREENSHOT", dir.File("window.png")}}),
                    dir.path());
@@ -125,7 +121,6 @@ TEST_F(MazewalkWindow, RecordedRunWithRealKeysReplaysHeadless) {
                                  "sleep 0.1 keyup KP_Add keydown KP_Right sleep 0.2 "
                                  "keyup KP_Right key Escape"));
     ASSERT_EQ(mazewalk.Wait(20), 0) << mazewalk.Err();
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::string recording = ReadFile(dir.File("run.keys"));
     EXPECT_NE(recording.find("E0 48"), std::string::npos) << recording;
     EXPECT_NE(recording.find("4E"), std::string::npos) << recording;
@@ -137,10 +132,9 @@ TEST_F(MazewalkWindow, RecordedRunWithRealKeysReplaysHeadless) {
     const Image b = Png(dir.File("replay.png"));
     ASSERT_EQ(a.width, 320);
     EXPECT_EQ(Agreement(a, {0, 0, 320, 200}, b, 0, kFace), 1.0);
-    if (seconds < 1.5) {
-        EXPECT_TRUE(ReadFile(dir.File("window.png")) == ReadFile(dir.File("replay.png")))
-            << "the screenshots differ";
-    }
+    // The recording's ticks: the face too, however long the run took.
+    EXPECT_TRUE(ReadFile(dir.File("window.png")) == ReadFile(dir.File("replay.png")))
+        << "the screenshots differ";
 }
 
 // A run taken by hand in a window lasting over 37 ticks (the face has

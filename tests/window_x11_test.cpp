@@ -276,9 +276,10 @@ TEST_F(WindowRun, RecordedWindowRunReplaysHeadless) {
     EXPECT_TRUE(picture == ReadFile(dir.File("replay.png"))) << "the screenshots differ";
 }
 
-// 40 frames at 20 a second take two seconds; a keyboard-poll program's 480
-// rows take about three.  (Lower bounds are what pacing guarantees; the upper
-// ones only catch a pace far too slow.)
+// 40 frames at 20 a second take two seconds at least; a keyboard-poll
+// program's 480 rows about three.  (The lower bounds are what pacing
+// guarantees; how much longer a busy machine takes is no fault.  The pace
+// itself, interval by interval, is the pacer's own test on a stepped clock.)
 TEST_F(WindowRun, FramesAndPollsArePaced) {
     WriteFile(dir.File("esc40.keys"), "40 01 81\n");
     const Result frames = RunProgram({kProbe}, Window({{"MAZEWALK_FPS", "20"},
@@ -288,7 +289,6 @@ TEST_F(WindowRun, FramesAndPollsArePaced) {
     EXPECT_EQ(OutputLine(frames.out, "frames"), "41");
     const double frameSeconds = std::stod(OutputLine(frames.out, "seconds"));
     EXPECT_GE(frameSeconds, 1.9);
-    EXPECT_LT(frameSeconds, 4.0);
 
     WriteFile(dir.File("esc600.keys"), "600 01 81\n");
     const Result polls = RunProgram({kProbe, "12h"}, Window({{"MAZEWALK_KEYS", dir.File("esc600.keys")}}),
@@ -297,7 +297,6 @@ TEST_F(WindowRun, FramesAndPollsArePaced) {
     EXPECT_EQ(OutputLine(polls.out, "rows"), "480");
     const double pollSeconds = std::stod(OutputLine(polls.out, "seconds"));
     EXPECT_GE(pollSeconds, 2.8);
-    EXPECT_LT(pollSeconds, 6.0);
 }
 
 // "X Y WIDTH HEIGHT" of a window, as the X server has it.

@@ -307,4 +307,44 @@ TEST(OutputModes, ReplacedFilesKeepTheirModeNewOnesFollowTheUmask) {
     }
 }
 
+// An output named through a symbolic link keeps the link and fills the
+// file it points to, in another folder, for each kind of output; a link
+// that points nowhere is replaced by the output itself.
+TEST(OutputLinks, AnOutputThroughALinkFillsItsTarget) {
+    ScratchDir scratch;
+    ASSERT_TRUE(scratch.ok());
+    const std::string dir = scratch.path();
+    fs::create_directory(dir + "/real");
+    WriteFile(dir + "/keys.txt", "0 1E 9E\n");
+    const char* const names[3] = {"rec.keys", "shot.png", "clip.gif"};
+    for (const char* name : names) {
+        WriteFile(dir + "/real/" + std::string(name), "before\n");
+        fs::create_symlink(dir + "/real/" + std::string(name), dir + "/" + name);
+    }
+    fs::create_symlink(dir + "/real/gone.png", dir + "/dangling.png");
+    const std::string command = "exec env MAZEWALK_VIDEO=headless MAZEWALK_KEYS=keys.txt "
+                                "MAZEWALK_RECORD=rec.keys MAZEWALK_SCREENSHOT=shot.png "
+                                "MAZEWALK_MOVIE=clip.gif '" PLATFORM_PROBE "' mode13 pattern slowmoving:3";
+    const test_support::ProcessResult run = test_support::Shell(command, dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(fs::is_symlink(dir + "/" + name)) << "the link was replaced";
+        EXPECT_EQ(fs::read_symlink(dir + "/" + name), dir + "/real/" + name);
+        EXPECT_NE(ReadFile(dir + "/real/" + name), "before\n") << "the link's target was not filled";
+        EXPECT_TRUE(NoTemporaries(dir + "/real"));
+    }
+    EXPECT_NE(ReadFile(dir + "/real/rec.keys").find("0 1E 9E"), std::string::npos);
+    EXPECT_TRUE(NoTemporaries(dir));
+
+    const test_support::ProcessResult dangling = test_support::Shell(
+        "exec env MAZEWALK_VIDEO=headless MAZEWALK_SCREENSHOT=dangling.png '" PLATFORM_PROBE "' mode13 pattern",
+        dir);
+    ASSERT_EQ(dangling.status, 0) << dangling.err;
+    EXPECT_FALSE(fs::is_symlink(dir + "/dangling.png"));
+    test_support::IndexedPng png;
+    EXPECT_TRUE(test_support::ReadIndexedPng(dir + "/dangling.png", &png));
+    EXPECT_FALSE(fs::exists(dir + "/real/gone.png"));
+}
+
 } // namespace

@@ -203,6 +203,7 @@ TEST_F(MazewalkCommandLine, ASettingIsNamedInItsMessagesAsTheUserGaveIt) {
 // Refused before anything is done: the usage on standard error after one
 // line for a command line that cannot be read, the line alone for a value
 // of the wrong form; status 2, nothing on standard output, no file written.
+// Of two faults the first is reported, and it alone.
 TEST_F(MazewalkCommandLine, RefusedCommandLinesRunNothing) {
     struct Case {
         std::vector<std::string> args;
@@ -214,13 +215,17 @@ TEST_F(MazewalkCommandLine, RefusedCommandLinesRunNothing) {
         {{"-x"}, "mazewalk: unknown option '-x'\n", true},
         {{"--fps"}, "mazewalk: --fps needs a value\n", true},
         {{"--fullscreen=yes"}, "mazewalk: --fullscreen takes no value\n", true},
-        {{kDefault, "/tmp"}, "mazewalk: one WORLD at most: '" MAZEWALK_DATA_DIR "', then '/tmp'\n", true},
+        {{kDefault, "/"}, "mazewalk: one WORLD at most: '" MAZEWALK_DATA_DIR "', then '/'\n", true},
+        {{""}, "mazewalk: WORLD is empty\n", true},
         {{"--fps=fast"}, "mazewalk: --fps=fast: expected a whole number of frames per second from 0 to 1000\n",
          false},
         {{"--video=tv"}, "mazewalk: --video=tv: expected window, terminal or headless\n", false},
         {{"--terminal=ascii"}, "mazewalk: --terminal=ascii: expected symbols, sixel or kitty\n", false},
         {{"--screenshot=shot.gif"}, "mazewalk: --screenshot=shot.gif: expected the path of a .png file\n",
          false},
+        {{"--fps=abc", "--bogus"},
+         "mazewalk: --fps=abc: expected a whole number of frames per second from 0 to 1000\n", false},
+        {{"--bogus", "--fps=abc"}, "mazewalk: unknown option '--bogus'\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -229,8 +234,13 @@ TEST_F(MazewalkCommandLine, RefusedCommandLinesRunNothing) {
         const ProcessResult r = Run(args, {{"MAZEWALK_VIDEO", "headless"}});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.line);
-        EXPECT_EQ(r.err.find("usage: mazewalk [OPTION]... [WORLD]\n") != std::string::npos, c.usage) << r.err;
+        if (c.usage) {
+            EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1), c.line);
+            EXPECT_EQ(r.err.substr(std::string(c.line).size()).rfind("usage: mazewalk [OPTION]... [WORLD]\n", 0), 0u)
+                << r.err;
+        } else {
+            EXPECT_EQ(r.err, c.line);
+        }
         EXPECT_EQ(Written(), std::vector<std::string>{});
     }
 }

@@ -16,6 +16,7 @@ mazewalk_test(test_platform SLOW "PlatformSignals.*"
     ${CMAKE_CURRENT_SOURCE_DIR}/platform_printable_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/capture_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform_signal_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/signal_path_test.cpp
   LIBS platform platform_capture PNG::PNG)
 target_compile_definitions(test_platform PRIVATE PLATFORM_PROBE="$<TARGET_FILE:platform_probe>")
 add_dependencies(test_platform platform_probe)

@@ -66,7 +66,8 @@ bool Streaming(const std::string& target, size_t lines) {
 // the grace time, with one line, and a repeat of the signal changes
 // nothing; another ending signal ends it at once.  Either way the recording
 // and the clip hold every frame streamed before, under their own names, and
-// a key script recorded over is kept whole.  (Ending at once, by the second
+// a key script recorded over is kept whole; a clip that has no frame yet
+// makes no file.  (Ending at once, by the second
 // signal, shows in the line the grace time would have written; the grace
 // time is waited for at least, and no upper bound is put on how long the
 // machine takes to end.)
@@ -78,6 +79,7 @@ TEST(PlatformSignals, ARunBlockedOutsideTheMachineStillEndsWithItsOutputs) {
         int endedBy;
         double atLeast;   // seconds from the first signal to the end
         std::string err;
+        int frames = 6;   // passed before it blocks
     };
     const std::string grace = "platform_probe: no frame boundary within 3 seconds of the signal; ending at once\n";
     const Case cases[] = {
@@ -85,6 +87,7 @@ TEST(PlatformSignals, ARunBlockedOutsideTheMachineStillEndsWithItsOutputs) {
         {"the same signal again: still the grace time", {SIGHUP, SIGHUP}, false, SIGHUP, sigtest::kGrace - 0.5, grace},
         {"another signal: at once", {SIGINT, SIGTERM}, false, SIGTERM, 0, ""},
         {"another signal, recording over the script", {SIGHUP, SIGINT}, true, SIGINT, 0, ""},
+        {"no frame yet: an empty recording (a whole one), no clip", {SIGINT, SIGTERM}, false, SIGTERM, 0, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -94,14 +97,17 @@ TEST(PlatformSignals, ARunBlockedOutsideTheMachineStillEndsWithItsOutputs) {
         WriteFile(dir.File("run.keys"), script);
         WriteFile(dir.File("rec.keys"), "before\n");
         const std::string record = c.overScript ? dir.File("run.keys") : dir.File("rec.keys");
-        test_support::Child run({PLATFORM_PROBE, "mode13", "dac", "pattern", "slowmoving:6",
-                                 "touch:" + dir.File("asleep"), "sleep:60000"},
+        test_support::Child run({PLATFORM_PROBE, "mode13", "dac", "pattern",
+                                 "slowmoving:" + std::to_string(c.frames), "touch:" + dir.File("asleep"),
+                                 "sleep:60000"},
                                 {{{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_KEYS", dir.File("run.keys")},
                                   {"MAZEWALK_RECORD", record}, {"MAZEWALK_MOVIE", dir.File("clip.gif")}},
                                  {}},
                                 dir.path());
-        ASSERT_TRUE(Streaming(record, 4)) << run.Err();
-        ASSERT_TRUE(Streaming(dir.File("clip.gif"), 0));
+        ASSERT_TRUE(Streaming(record, c.frames > 0 ? 4 : 0)) << run.Err();
+        if (c.frames > 0) {
+            ASSERT_TRUE(Streaming(dir.File("clip.gif"), 0));   // a clip begins at its first frame
+        }
         ASSERT_TRUE(Reached(dir.File("asleep"))) << run.Err();   // past its last boundary
         const auto start = std::chrono::steady_clock::now();
         for (int signal : c.signals) {
@@ -114,6 +120,11 @@ TEST(PlatformSignals, ARunBlockedOutsideTheMachineStillEndsWithItsOutputs) {
         EXPECT_EQ(run.Err(), c.err);
         EXPECT_TRUE(sigtest::Temporaries(record).empty());
         EXPECT_TRUE(sigtest::Temporaries(dir.File("clip.gif")).empty());
+        if (c.frames == 0) {
+            EXPECT_EQ(ReadFile(record), "");
+            EXPECT_FALSE(test_support::FileExists(dir.File("clip.gif"))) << "a clip of no frame was made";
+            continue;
+        }
         if (c.overScript) {
             EXPECT_EQ(ReadFile(record), script);
         } else {

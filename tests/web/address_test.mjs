@@ -88,6 +88,35 @@ describe('a bad parameter', () => {
   }
 });
 
+// Addresses at the edges of what they take: each runs, as the program it
+// names, to its end.
+const kGood = [
+  // patterngen's highest option bits.
+  ['prog=patterngen&options=15&fps=0', 'patterngen', null],
+  // prog given empty: the page's first program.
+  ['prog=&keys=0+01+81', 'mazewalk', null],
+  // A script whose first line starts with a space (a '+' in the address).
+  ['keys=+0+E0+48;3+E0+C8;5+01+81', 'mazewalk', /^0 E0 48\n/m],
+];
+
+describe('a good parameter at its edge', () => {
+  for (const [query, prog, recorded] of kGood) {
+    test(`?${query}: runs ${prog} to its end`, async () => {
+      const { page, context, errors } = await openPage(browser, server.url, `?${query}`);
+      const end = await waitEnd(page);
+      assert.equal(end.status, 0, end.report);
+      assert.equal(await page.evaluate(() => webRun.prog), prog);
+      assert.equal(await page.evaluate(() => document.getElementById('problem').hidden), true);
+      if (recorded) {
+        const keys = Buffer.from(await page.evaluate(() => webRun.readFile('/run/mazewalk.keys')), 'base64');
+        assert.match(keys.toString('latin1'), recorded, 'the script was not played');
+      }
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+});
+
 describe('the page\'s words', () => {
   test('timings only with ?stats=1', async () => {
     for (const [query, shown] of [['', false], ['&stats=1', true]]) {

@@ -19,11 +19,16 @@ function installPad({ mapping, plugged = true }) {
   const button = (on) => ({ pressed: on, touched: on, value: on ? 1 : 0 });
   const pad = { id: 'test pad', index: 1, connected: true, mapping, timestamp: 0,
                 buttons: Array.from({ length: 17 }, () => button(false)), axes: [0, 0, 0, 0] };
+  // seen: the page's frame boundaries when it first read the pad after
+  // each change.
+  let changed = false;
   window.testPad = {
+    seen: [],
     set(buttons, axes) {
       for (const [i, on] of Object.entries(buttons)) pad.buttons[i] = button(on);
       if (axes) pad.axes = [...axes, 0, 0];
       pad.timestamp += 1;
+      changed = true;
     },
     plug(connected) {
       plugged = connected;
@@ -31,8 +36,14 @@ function installPad({ mapping, plugged = true }) {
       window.dispatchEvent(new Event(connected ? 'gamepadconnected' : 'gamepaddisconnected'));
     },
   };
-  Object.defineProperty(Navigator.prototype, 'getGamepads',
-                        { value: () => [null, plugged ? pad : null, null, null], configurable: true });
+  const read = () => {
+    if (changed && plugged) {
+      changed = false;
+      window.testPad.seen.push(window.webRun ? webRun.boundaries : -1);
+    }
+    return [null, plugged ? pad : null, null, null];
+  };
+  Object.defineProperty(Navigator.prototype, 'getGamepads', { value: read, configurable: true });
 }
 
 // Standard layout: 4 left shoulder, 5 right shoulder, 9 Start, 12-15 the
@@ -123,6 +134,36 @@ test('a pad that comes after the page has started is heard, and one that goes le
   await waitMore(page, 4);
   await page.click('#stop');
   assert.equal(await recorded(page), 'E0 48 E0 C8 E0 4D E0 CD 01 81');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+// A press and a release of the pad reach the program at the boundary under
+// way when the page read them (it reads the pads while the boundary waits),
+// as the keyboard's do: each recorded at the frame the page had counted up
+// to then, however long the test took between them.
+test('a pad\'s press and release reach the program in the frame they were read in', async () => {
+  const { page, context, errors } = await openPage(site.browser, site.server.url, '?fps=35', {});
+  await context.addInitScript(installPad, { mapping: 'standard' });
+  await page.reload();
+  await page.waitForFunction(() => window.webRun && webRun.state === 'running', null, { timeout: 30000 });
+  for (const [buttons, frames] of [[{ 12: true }, 6], [{ 12: false }, 3], [{ 15: true }, 1], [{ 15: false }, 4]]) {
+    await page.evaluate((b) => window.testPad.set(b), buttons);
+    await waitMore(page, frames);
+  }
+  await page.click('#stop');
+  const end = await waitEnd(page);
+  assert.equal(end.status, 0);
+  const seen = await page.evaluate(() => window.testPad.seen);
+  const lines = (await pageFile(page, '/run/mazewalk.keys')).toString('latin1').split('\n')
+    .filter((l) => /^\d+ E0/.test(l));
+  // Changes the page read at one frame share its line.
+  const expected = [];
+  ['E0 48', 'E0 C8', 'E0 4D', 'E0 CD'].forEach((bytes, i) => {
+    if (i > 0 && seen[i] === seen[i - 1]) expected[expected.length - 1] += ` ${bytes}`;
+    else expected.push(`${seen[i]} ${bytes}`);
+  });
+  assert.deepEqual(lines, expected);
   assert.deepEqual(errors, []);
   await context.close();
 });

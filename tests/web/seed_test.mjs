@@ -106,6 +106,20 @@ describe('a maze from a seed', () => {
     await context.close();
   });
 
+  test('"New maze" on patterngen\'s page walks a maze: the program and its options left behind', async () => {
+    const { page, context, errors } = await open(`?prog=patterngen&options=5&fps=35&keys=${encodeURIComponent(kStill)}`);
+    await page.waitForFunction(() => window.webRun && webRun.state === 'running', null, { timeout: 30000 });
+    await Promise.all([page.waitForURL((url) => url.searchParams.has('seed')), page.click('#newMaze')]);
+    const address = new URL(page.url());
+    assert.equal(address.searchParams.get('prog'), null);
+    assert.equal(address.searchParams.get('options'), null);
+    assert.equal(address.searchParams.get('fps'), '35', 'the other settings were not kept');
+    await waitRunning(page);
+    assert.equal(await page.evaluate(() => webRun.prog), 'mazewalk');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('a bad seed is refused, naming seed and what it accepts; no program starts', async () => {
     for (const bad of ['abc', '-1', '1.5', '', '4294967296', '12345678901', ' 5', '0x10']) {
       const { page, context, errors } = await open(`?seed=${encodeURIComponent(bad)}`);

@@ -91,6 +91,16 @@ describe('Share this walk', () => {
     const { page, context } = await openPage(site.browser, site.server.url, '?fps=35');
     const r = await page.evaluate(async () => {
       const s = window.mazewalkShare;
+      // A script of `length` characters inline: lines "0 1E" (and ';'),
+      // then "0" and as many " 1E" as make it up.
+      const inlineOf = (length) => {
+        let k = 0;
+        while ((length - 1 - 3 * k) % 5 !== 0) ++k;
+        return Array(((length - 1 - 3 * k) / 5)).fill('0 1E').concat(['0' + ' 1E'.repeat(k)]).join('\n');
+      };
+      // A link of `length` characters: a setting padded to fill it.
+      const base = 'http://127.0.0.1/index.html';
+      const linkOf = (length) => s.link(base, [['pad', 'x'.repeat(length - `${base}?pad=&keys=0+E0+48`.length)]], '0 E0 48');
       const short = '# a comment\n0 E0 48\n\n10 E0 C8 01 81\n';
       const long = Array.from({ length: 400 }, (_, i) => `${i} ticks 1`).join('\n') + '\n400 01 81\n';
       // Bytes that do not repeat: past the limit even compressed.
@@ -105,6 +115,9 @@ describe('Share this walk', () => {
         longInline: s.lines(long).join(';'),
         tooLong: (await s.link('http://127.0.0.1/index.html', [], noise)).tooLong,
         fits: (await s.link('http://127.0.0.1/index.html', [['seed', '5']], long)),
+        at1000: await s.encode(inlineOf(1000)), inline1000: s.lines(inlineOf(1000)).join(';'),
+        at1001: (await s.encode(inlineOf(1001))).slice(0, 2), inline1001: s.lines(inlineOf(1001)).join(';').length,
+        link8000: await linkOf(8000), link8001: await linkOf(8001),
       };
     });
     assert.equal(r.short, '0 E0 48;10 E0 C8 01 81');
@@ -113,6 +126,32 @@ describe('Share this walk', () => {
     assert.equal(r.tooLong, true);
     assert.equal(r.fits.tooLong, false);
     assert.match(r.fits.url, /^http:\/\/127\.0\.0\.1\/index\.html\?seed=5&keys=z:[A-Za-z0-9_-]+$/);
+    // The edges: 1000 characters are still written out, 1001 compressed; a
+    // link of 8000 characters is still made, one of 8001 is not.
+    assert.equal(r.inline1000.length, 1000);
+    assert.equal(r.at1000, r.inline1000);
+    assert.equal(r.inline1001, 1001);
+    assert.equal(r.at1001, 'z:');
+    assert.equal(r.link8000.url.length, 8000);
+    assert.equal(r.link8000.tooLong, false);
+    assert.equal(r.link8001.url.length, 8001);
+    assert.equal(r.link8001.tooLong, true);
+    await context.close();
+  });
+
+  test('the link leaves out the page\'s own settings: the keys, touch and stats', async () => {
+    const { page, context, errors } = await openPage(site.browser, site.server.url,
+                                                     '?fps=35&stats=1&touch=1&seed=5&keys=0+E0+48;9+E0+C8');
+    await waitMore(page, 12);
+    await page.focus('#screen');
+    await hold(page, 'Escape', 2);
+    assert.equal((await waitEnd(page)).status, 0);
+    await page.click('#shareButton');
+    await page.waitForFunction(() => /address bar/.test(document.getElementById('shareNote').textContent));
+    const address = new URL(page.url());
+    assert.deepEqual([...address.searchParams.keys()], ['fps', 'seed', 'keys']);
+    assert.match(address.searchParams.get('keys'), /^0 E0 48;(\d+ ticks \d+;)*9 E0 C8;/, 'not the run\'s recording');
+    assert.deepEqual(errors, []);
     await context.close();
   });
 });

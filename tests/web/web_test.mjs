@@ -207,11 +207,17 @@ function lastGifFrame(file) {
   return { frames, delays, width: Number(head[1]), height: Number(head[2]), rgb: ppm.subarray(head[0].length) };
 }
 
+// The clip is timed by real time; its frames are the run's, not the
+// machine's: both runs are paced (at fps=0 a fast machine draws patterngen
+// in a few hundredths of a second, and a clip merges frames shorter than
+// 2 cs), so each lasts as long as its pace makes it at least.
 describe('?movie=1', () => {
   const cases = [
-    { prog: 'mazewalk', query: '?keys=test/walk.keys&fps=35&movie=1', esc: true,
+    // 46 frames at 35 a second before Esc.
+    { prog: 'mazewalk', query: '?keys=test/walk.keys&fps=35&movie=1', esc: true, atLeastCs: 125,
       offered: ['mazewalk.png', 'mazewalk.keys', 'mazewalk.gif'] },
-    { prog: 'patterngen', query: '?prog=patterngen&options=5&fps=0&movie=1', esc: false,
+    // 480 polls paced at three seconds.
+    { prog: 'patterngen', query: '?prog=patterngen&options=5&fps=35&movie=1', esc: false, atLeastCs: 290,
       offered: ['patterngen.png', 'patterngen.keys', 'patterngen.gif', 'eggcartn.pcx'] },
   ];
   for (const c of cases) {
@@ -236,9 +242,12 @@ describe('?movie=1', () => {
       const viaPalette = (i) => shot.palette.subarray(i * 3, i * 3 + 3);
       const last = countDifferences(clip.rgb, shot, viaPalette);
       assert.equal(last.differ, 0, `the clip's last frame differs from the final screen, first at ${last.first}`);
-      // The run is in it: frames before the last, each shown for a while.
+      // The run is in it: frames before the last, each shown for a while,
+      // as long as the pace made the run at least.
       assert.ok(clip.frames > 3, `only ${clip.frames} frames`);
       assert.ok(clip.delays.every((d) => d >= 2), clip.delays.join(' '));
+      const length = clip.delays.reduce((a, b) => a + b, 0);
+      assert.ok(length >= c.atLeastCs, `the clip lasts ${length} cs`);
       assert.deepEqual(errors, []);
       await context.close();
     });

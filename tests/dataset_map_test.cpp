@@ -171,6 +171,17 @@ TEST(DataSetMapCheck, NamesTheRuleEachBrokenMapBreaks) {
     const Case cases[] = {
         {"value 17", [](dataset::WorldMap& m, int c, int r) { m.At(c, r) = 17; }, "above 16"},
         {"open border", [](dataset::WorldMap& m, int, int) { m.At(0, 30) = 0; }, "border cell (0, 30)"},
+        // The last column alone, opened with the cell beside it to an open
+        // one (so reached).
+        {"open border in the last column",
+         [](dataset::WorldMap& m, int, int) {
+             for (int r = 1; r < 63; ++r)
+                 if (m.At(61, r) == 0) {
+                     m.At(62, r) = m.At(63, r) = 0;
+                     return;
+                 }
+         },
+         "border cell (63, "},
         {"start walled", [](dataset::WorldMap& m, int, int) { m.At(1, 1) = 2; }, "start cell"},
         {"wall 32 ahead", [](dataset::WorldMap& m, int, int) { m.At(2, 1) = 2; }, "32 units ahead"},
         {"unreachable", [](dataset::WorldMap& m, int c, int r) { m.At(c, r) = 0; }, "cannot be reached"},
@@ -180,6 +191,12 @@ TEST(DataSetMapCheck, NamesTheRuleEachBrokenMapBreaks) {
                  if (v == 7) v = 1;
          },
          "wall picture 7"},
+        {"the last picture unused",
+         [](dataset::WorldMap& m, int, int) {
+             for (uint8_t& v : m.cells)
+                 if (v == 16) v = 1;
+         },
+         "wall picture 16 faces no open cell"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -3,12 +3,16 @@
 // (the dynamic loader's own record, LD_DEBUG=libs, tells which were
 // started), and a run that uses one still gets its file.
 
+#include <elf.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,6 +109,40 @@ TEST(Modules, LoadedOnlyWhenUsed) {
 
 namespace {
 
+// The module's PT_DYNAMIC segment moved past the end of the file.
+void DynamicPastTheEnd(const std::string& path) {
+    std::vector<uint8_t> bytes = test_support::ReadBytes(path);
+    ElfW(Ehdr) header;
+    ASSERT_GE(bytes.size(), sizeof header);
+    std::memcpy(&header, bytes.data(), sizeof header);
+    bool moved = false;
+    for (int i = 0; i < header.e_phnum; ++i) {
+        const size_t at = header.e_phoff + static_cast<size_t>(i) * sizeof(ElfW(Phdr));
+        ASSERT_LE(at + sizeof(ElfW(Phdr)), bytes.size());
+        ElfW(Phdr) segment;
+        std::memcpy(&segment, bytes.data() + at, sizeof segment);
+        if (segment.p_type != PT_DYNAMIC) continue;
+        segment.p_offset = bytes.size() + 4096;
+        std::memcpy(bytes.data() + at, &segment, sizeof segment);
+        moved = true;
+    }
+    ASSERT_TRUE(moved) << path << " has no dynamic section";
+    test_support::WriteFile(path, bytes);
+}
+
+// The module less the last entry of its section-header table, which ends
+// the file (the segments all lie before it).
+void SectionHeadersCut(const std::string& path) {
+    std::vector<uint8_t> bytes = test_support::ReadBytes(path);
+    ElfW(Ehdr) header;
+    ASSERT_GE(bytes.size(), sizeof header);
+    std::memcpy(&header, bytes.data(), sizeof header);
+    ASSERT_EQ(header.e_shoff + static_cast<uint64_t>(header.e_shnum) * header.e_shentsize, bytes.size())
+        << path << ": its section headers do not end it";
+    bytes.resize(bytes.size() - header.e_shentsize);
+    test_support::WriteFile(path, bytes);
+}
+
 // A module cut short, or left from another build, is refused before it can
 // do harm (a module mapped past its end ends the run with SIGBUS): one line
 // names it, and the run goes on or ends as it does without the module, its
@@ -119,6 +157,7 @@ TEST(Modules, ADamagedOrStaleModuleIsRefusedByName) {
         int status;
         std::string says;         // in its one line
         bool recorded;            // the recording is complete
+        std::function<void(const std::string&)> damage = nullptr;   // done to the module instead
     };
     const Refusal cases[] = {
         {"the PNG module cut short", "mazewalk-png.so", nullptr, {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 4,
@@ -132,6 +171,12 @@ TEST(Modules, ADamagedOrStaleModuleIsRefusedByName) {
         {"a PNG module from before the interface version", "mazewalk-png.so", MODULE_UNVERSIONED,
          {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 4, "mazewalk-png.so: a module of another build (interface unknown",
          true},
+        {"the PNG module's dynamic section said to lie past its end", "mazewalk-png.so", nullptr,
+         {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 4, "mazewalk-png.so: not a whole module of this machine (", true,
+         [](const std::string& path) { DynamicPastTheEnd(path); }},
+        {"the PNG module's section headers cut short", "mazewalk-png.so", nullptr,
+         {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 4, "mazewalk-png.so: not a whole module of this machine (", true,
+         [](const std::string& path) { SectionHeadersCut(path); }},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,7 +189,9 @@ TEST(Modules, ADamagedOrStaleModuleIsRefusedByName) {
         for (const auto& entry : fs::directory_iterator(MODULES_DIR))
             fs::copy_file(entry.path(), dir.File("lib/mazewalk/" + entry.path().filename().string()));
         const std::string module = dir.File(std::string("lib/mazewalk/") + c.module);
-        if (c.replacement != nullptr) {
+        if (c.damage) {
+            c.damage(module);
+        } else if (c.replacement != nullptr) {
             fs::copy_file(c.replacement, module, fs::copy_options::overwrite_existing);
         } else {
             fs::resize_file(module, 3000);

@@ -8,9 +8,9 @@ if(MAZEWALK_HAS_TERMINAL)
   mazewalk_test(terminal_keys_test SOURCES terminal_keys_test.cpp LIBS platform_terminal)
 endif()
 
-# mazewalk in tmux.
+# mazewalk and the probe in tmux.
 if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
-  mazewalk_test(terminal_tmux_test LABEL display SOURCES terminal_tmux_test.cpp
+  mazewalk_test(terminal_tmux_test LABEL display SOURCES terminal_tmux_test.cpp terminal_output_tmux_test.cpp
                 LIBS platform platform_terminal terminal_capture platform_media_headers)
   target_compile_definitions(terminal_tmux_test PRIVATE
     PLATFORM_PROBE="$<TARGET_FILE:platform_probe>")
@@ -18,10 +18,9 @@ if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
   mazewalk_needs(terminal_tmux_test mazewalk patterngen data_set data_tables)
 endif()
 
-# The display's output read slowly from a pseudo-terminal.
+# The display's output read slowly from a pseudo-terminal, the test and
+# the display taking turns.
 if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
-  # Alone: what the slow reader last sees depends on the frames made in
-  # time, which another test's load slows.
   mazewalk_test(terminal_stream_test LABEL display SOURCES terminal_stream_test.cpp
                 LIBS platform_terminal terminal_capture PkgConfig::CHAFA ${CMAKE_DL_LIBS})
   target_compile_definitions(terminal_stream_test PRIVATE
@@ -33,13 +32,13 @@ endif()
 if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
   mazewalk_test(terminal_suspend_test LABEL display SOURCES terminal_suspend_test.cpp
                 LIBS platform_terminal terminal_capture)
+  target_compile_definitions(terminal_suspend_test PRIVATE PLATFORM_PROBE="$<TARGET_FILE:platform_probe>")
+  add_dependencies(terminal_suspend_test platform_probe)
   mazewalk_needs(terminal_suspend_test mazewalk data_set data_tables)
 endif()
 
 # mazewalk's passes on a terminal without releases.
 if(MAZEWALK_HAS_TERMINAL)
-  # Alone: under the load of other tests the pty's bytes come late against
-  # the frames they are counted in.
   mazewalk_test(terminal_keys_run_test LABEL display SOURCES terminal_keys_run_test.cpp)
   mazewalk_needs(terminal_keys_run_test mazewalk data_set data_tables)
 endif()

@@ -14,6 +14,7 @@
 //   slowmoving:N   slowframes with one mode 13h pixel changed before each
 //   sleep:MS       sleep MS milliseconds of real time, passing no boundary
 //   say:TEXT       print TEXT and a newline on standard output
+//   warn:TEXT      print TEXT and a newline on standard error
 //   partial:TEXT   print TEXT on standard output without a newline
 //   flush          flush standard output (a failure is the stream's to keep)
 //   flood          print lines on standard output for ever (a long report
@@ -24,8 +25,14 @@
 //   rm:PATH        remove the file PATH
 //   mkdir:PATH     make the directory PATH (a directory in an output's place)
 //   touch:PATH     make the empty file PATH (a sign to the test: this step reached)
+//   drop           drop what waits unread on standard input (a terminal's
+//                  late replies)
+//   pending:N      wait, passing no boundary, until N bytes typed wait on
+//                  standard input unread (a minute at most)
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -135,6 +142,16 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(rest.c_str())));
         } else if (StartsWith(step, "say:", &rest)) {
             std::printf("%s\n", rest.c_str());
+        } else if (StartsWith(step, "warn:", &rest)) {
+            std::fprintf(stderr, "%s\n", rest.c_str());
+        } else if (step == "drop") {
+            ::tcflush(STDIN_FILENO, TCIFLUSH);
+        } else if (StartsWith(step, "pending:", &rest)) {
+            int waiting = 0;
+            for (int tries = 0; tries < 6000 && (::ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 ||
+                                                 waiting < std::atoi(rest.c_str()));
+                 ++tries)
+                ::usleep(10000);
         } else if (StartsWith(step, "partial:", &rest)) {
             std::printf("%s", rest.c_str());
         } else if (step == "flush") {

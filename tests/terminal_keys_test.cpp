@@ -110,8 +110,15 @@ std::vector<Typed> Held(const std::string& press, const std::string& repeat, int
     return typed;
 }
 
+// A hold's repeats, then one more repeat at `late` ms.
+std::vector<Typed> HeldThenLate(int delay, int interval, int last, int late) {
+    std::vector<Typed> typed = Held("\x1b[A", "\x1b[A", delay, interval, last);
+    typed.push_back({late, "\x1b[A"});
+    return typed;
+}
+
 TEST(KeyPasses, ATapIsOnePassAndAHoldActsOnEveryFrameUntilTheRepeatsStop) {
-    enum Kind { kTaps, kHold, kKittyHold };
+    enum Kind { kTaps, kHold, kKittyHold, kPasses };
     struct Case {
         const char* what;
         Kind kind;
@@ -121,6 +128,7 @@ TEST(KeyPasses, ATapIsOnePassAndAHoldActsOnEveryFrameUntilTheRepeatsStop) {
         int firstRepeat = 0;   // kHold: ms of the first repeat
         int interval = 0;      // kHold: ms between repeats
         int last = 0;          // the last repeat (kKittyHold: the release)
+        std::vector<std::pair<int, bool>> after = {};   // kPasses: the pass after ms sees the key, or not
     };
     const Case cases[] = {
         {"tap of - (no releases)", kTaps, {{100, "-"}}, 0x4A, 1},
@@ -132,6 +140,15 @@ TEST(KeyPasses, ATapIsOnePassAndAHoldActsOnEveryFrameUntilTheRepeatsStop) {
         {"Up held, repeats every 40 ms", kHold, Held("\x1b[A", "\x1b[A", 660, 40, 2200), 0x48, 0, 660, 40, 660 + 38 * 40},
         {"Up held, repeats every 25 ms", kHold, Held("\x1bOA", "\x1bOA", 250, 25, 1500), 0x48, 0, 250, 25, 1500},
         {"Up held (kitty)", kKittyHold, Held("\x1b[A", "\x1b[1;1:2A", 500, 33, 2000, "\x1b[1;1:3A"), 0x48, 0, 0, 0, 2020},
+        // The second press within two frames is the terminal's repeat: held
+        // until the first gap (60 ms) runs out, not a tap of its own.
+        {"two presses of - within two frames", kPasses, {{0, "-"}, {40, "-"}}, 0x4A, 0, 0, 0, 0,
+         {{10, true}, {40, true}, {80, true}, {110, false}}},
+        // Repeats every 33 ms (a gap of 49.5 ms learned), let go at 1057 ms,
+        // then a repeat 88 ms after the last (between one gap and two): held
+        // again for a gap, not a tap let go at the next frame.
+        {"a repeat between one gap and two late", kPasses, HeldThenLate(500, 33, 995, 1083), 0x48, 0, 0, 0, 0,
+         {{1020, true}, {1040, false}, {1083, true}, {1100, true}, {1130, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,10 +176,15 @@ TEST(KeyPasses, ATapIsOnePassAndAHoldActsOnEveryFrameUntilTheRepeatsStop) {
                 EXPECT_EQ(pass(f), 0) << "pass " << f;
             break;
         }
+        case kPasses:
+            for (const auto& [ms, held] : c.after)
+                EXPECT_EQ(pass(FrameAt(ms)), held ? c.key : 0) << "the pass after " << ms << " ms";
+            break;
         case kKittyHold:
-            // Every pass from the press to the release, none after.
+            // Every pass from the press to the release, none from the frame
+            // of the release on: it reaches the program in that frame.
             for (int f = 0; f < FrameAt(c.last); ++f) EXPECT_EQ(pass(f), c.key) << "pass " << f;
-            for (int f = FrameAt(c.last) + 1; f < static_cast<int>(seen.size()); ++f)
+            for (int f = FrameAt(c.last); f < static_cast<int>(seen.size()); ++f)
                 EXPECT_EQ(pass(f), 0) << "pass " << f;
             break;
         }

@@ -3,7 +3,8 @@
 // cursor shown, the shell's prompt there), fg takes it again with the whole
 // picture drawn afresh, and the run goes on: it walks, Esc ends it with
 // status 0 and the terminal restored, and its recording holds the keys of
-// both halves.
+// both halves.  With SIGTSTP ignored Ctrl+Z does nothing at all; and keys
+// typed while the terminal is being given back stay out of the shell.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,13 @@ using namespace tmux_run;
 
 class SuspendInTmux : public MazewalkInTmux {
 protected:
+    // bash at its prompt in the tmux window, in the test's folder.
+    void StartShell() {
+        const std::string shell = "cd " + Quote(dir.path()) + " && PS1='$ ' exec bash --norc --noprofile -i";
+        ASSERT_EQ(Tmux("new-session -d -x " + std::to_string(kCols) + " -y " + std::to_string(kRows) +
+                       " -s walk " + Quote(shell)).status, 0);
+        ASSERT_TRUE(WaitFor("$ ", 10)) << Capture(false);
+    }
     bool WaitFor(const std::string& text, double seconds) {
         const auto until = Clock::now() + std::chrono::duration<double>(seconds);
         while (Clock::now() < until) {
@@ -37,10 +45,7 @@ protected:
 
 TEST_F(SuspendInTmux, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
     if (Shell("command -v bash >/dev/null").status != 0) GTEST_SKIP() << "no bash";
-    const std::string shell = "cd " + Quote(dir.path()) + " && PS1='$ ' exec bash --norc --noprofile -i";
-    ASSERT_EQ(Tmux("new-session -d -x " + std::to_string(kCols) + " -y " + std::to_string(kRows) +
-                   " -s walk " + Quote(shell)).status, 0);
-    ASSERT_TRUE(WaitFor("$ ", 10)) << Capture(false);
+    StartShell();
     Keys(Quote("COLORTERM=truecolor MAZEWALK_VIDEO=terminal MAZEWALK_TERMINAL=symbols "
                "MAZEWALK_RECORD=run.keys " + Quote(kMazewalk)) + " Enter");
     ASSERT_TRUE(WaitForPicture(20)) << Capture(false);
@@ -83,6 +88,45 @@ TEST_F(SuspendInTmux, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
                                                               {"MAZEWALK_KEYS", dir.File("run.keys")}}, {}},
                                             dir.path());
     EXPECT_EQ(replay.status, 0) << replay.err;
+}
+
+// Started with SIGTSTP ignored (as a job that must not be stopped is):
+// Ctrl+Z neither gives the terminal back nor stops the run, which walks on
+// and ends with its report.
+TEST_F(SuspendInTmux, WithTheStopIgnoredCtrlZDoesNothing) {
+    if (Shell("command -v bash >/dev/null").status != 0) GTEST_SKIP() << "no bash";
+    StartShell();
+    Keys(Quote("trap '' TSTP; COLORTERM=truecolor MAZEWALK_VIDEO=terminal MAZEWALK_TERMINAL=symbols "
+               "MAZEWALK_RECORD=run.keys " + Quote(kMazewalk)) + " Enter");
+    ASSERT_TRUE(WaitForPicture(20)) << Capture(false);
+    Keys("C-z");
+    Walk(10);
+    EXPECT_EQ(Display("#{alternate_on}"), "1") << "the terminal was given back";
+    Keys("Escape");
+    ASSERT_TRUE(WaitFor("Frames:", 20)) << "the run stopped: " << Capture(false);
+    EXPECT_EQ(Capture(false).find("Stopped"), std::string::npos) << Capture(false);
+    EXPECT_NE(ReadFile(dir.File("run.keys")).find("E0 48"), std::string::npos) << "the walk after Ctrl+Z";
+}
+
+// A line typed while the program gives the terminal back (the probe waits,
+// past its last boundary, until the line is there, then leaves graphics
+// mode) is dropped with the terminal's raw mode: the shell never runs it.
+TEST_F(SuspendInTmux, KeysTypedAsTheTerminalIsGivenBackDoNotReachTheShell) {
+    if (Shell("command -v bash >/dev/null").status != 0) GTEST_SKIP() << "no bash";
+    StartShell();
+    Keys(Quote("COLORTERM=truecolor MAZEWALK_VIDEO=terminal MAZEWALK_TERMINAL=symbols " + Quote(PLATFORM_PROBE) +
+               " mode13 pattern frames:5 drop touch:waiting pending:12 text say:given-back") + " Enter");
+    ASSERT_TRUE(WaitForPicture(20)) << Capture(false);
+    for (int i = 0; i < 3000 && !FileExists(dir.File("waiting")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(FileExists(dir.File("waiting"))) << "the probe did not reach its wait";
+    Keys("'echo lea' 'ked' Enter");   // twelve bytes
+    ASSERT_TRUE(WaitFor("given-back", 20)) << Capture(false);
+    Keys("'echo EXIT=$?' Enter");
+    ASSERT_TRUE(WaitFor("EXIT=", 20)) << Capture(false);
+    const std::string text = Capture(false);
+    EXPECT_NE(text.find("EXIT=0"), std::string::npos) << text;
+    EXPECT_EQ(text.find("leaked"), std::string::npos) << "the shell ran the line typed: " << text;
 }
 
 } // namespace

@@ -70,12 +70,19 @@ TEST_F(WindowGamepad, ProbeReceivesTheKeysOfDpadStickShouldersAndStart) {
         "18 attach\n"
         "20 dpdown\n"                                  // E0 50
         "21\n"                                         // E0 D0
-        "22 start\n"                                   // 01
-        "23\n";                                        // 81, and the probe ends
+        "22 leftx=12000\n"                             // on the press edge, not past it: nothing
+        "23 leftx=-12000\n"                            // nothing
+        "24 leftx=-20000\n"                            // E0 4B
+        "25 leftx=-8000\n"                             // on the release edge, not within it: nothing
+        "26 leftx=20000\n"                             // across in one move: E0 CB, then E0 4D
+        "27 leftx=8000\n"                              // nothing
+        "28 leftx=0\n"                                 // E0 CD
+        "29 start\n"                                   // 01
+        "30\n";                                        // 81, and the probe ends
     const Result probe = RunProgram({WINDOW_PROBE}, PadWindow(pad, {}), dir.path(), 60);
     ASSERT_EQ(probe.status, 0) << probe.err;
     EXPECT_EQ(OutputLine(probe.out, "bytes"),
-              "E0 48 E0 C8 E0 4D E0 4B 4E E0 CD 4A CE CA E0 CB E0 50 E0 D0 01 81");
+              "E0 48 E0 C8 E0 4D E0 4B 4E E0 CD 4A CE CA E0 CB E0 50 E0 D0 E0 4B E0 CB E0 4D E0 CD 01 81");
     EXPECT_EQ(probe.err, "");
 }
 

@@ -50,6 +50,45 @@ std::string TempFile(const std::string& what) {
     return pattern;
 }
 
+// A home of the test program's own: HOME and the XDG folders of the test
+// process (so of every program it starts, unless a test names its own) in
+// a scratch folder, made as the program starts and removed as it ends, so
+// that nothing a test runs writes into the home of the user running it (a
+// GL driver's shader cache, a default picture folder).
+class ScratchHome {
+public:
+    ScratchHome() {
+        std::string pattern = (std::filesystem::temp_directory_path() /
+                               (std::string(program_invocation_short_name) + "-home-XXXXXX"))
+                                  .string();
+        if (::mkdtemp(pattern.data()) == nullptr) return;
+        path_ = pattern;
+        const std::pair<const char*, const char*> folders[] = {
+            {"HOME", ""}, {"XDG_CONFIG_HOME", "/.config"}, {"XDG_CACHE_HOME", "/.cache"},
+            {"XDG_DATA_HOME", "/.local/share"}, {"XDG_STATE_HOME", "/.local/state"},
+            {"XDG_RUNTIME_DIR", "/runtime"}};
+        for (const auto& [name, below] : folders) {
+            std::error_code ignored;
+            std::filesystem::create_directories(path_ + below, ignored);
+            ::setenv(name, (path_ + below).c_str(), 1);
+        }
+        ::chmod((path_ + "/runtime").c_str(), 0700);
+        ::unsetenv("XDG_PICTURES_DIR");
+    }
+    ~ScratchHome() {
+        // A child of the test that ends by exit() is not the one that made it.
+        if (path_.empty() || ::getpid() != maker_) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+
+private:
+    std::string path_;
+    pid_t maker_ = ::getpid();
+};
+
+const ScratchHome scratchHome;
+
 } // namespace
 
 // ---- files ------------------------------------------------------------------

@@ -74,11 +74,13 @@ TEST_F(WindowGamepad, ProbeReceivesTheKeysOfDpadStickShouldersAndStart) {
         "23 leftx=-12000\n"                            // nothing
         "24 leftx=-20000\n"                            // E0 4B
         "25 leftx=-8000\n"                             // on the release edge, not within it: nothing
-        "26 leftx=20000\n"                             // across in one move: E0 CB, then E0 4D
-        "27 leftx=8000\n"                              // nothing
-        "28 leftx=0\n"                                 // E0 CD
-        "29 start\n"                                   // 01
-        "30\n";                                        // 81, and the probe ends
+        "26 leftx=-20000\n"                            // still held: nothing
+        "27 leftx=20000\n"                             // across in one move: E0 CB, then E0 4D
+        "28 leftx=8000\n"                              // nothing
+        "29 leftx=20000\n"                             // nothing
+        "30 leftx=0\n"                                 // E0 CD
+        "31 start\n"                                   // 01
+        "32\n";                                        // 81, and the probe ends
     const Result probe = RunProgram({WINDOW_PROBE}, PadWindow(pad, {}), dir.path(), 60);
     ASSERT_EQ(probe.status, 0) << probe.err;
     EXPECT_EQ(OutputLine(probe.out, "bytes"),

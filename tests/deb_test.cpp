@@ -42,11 +42,14 @@ std::string MissingTool() {
     return "";
 }
 
-// HOME and the XDG folders in the scratch folder, so that no tool and no
-// run reads or writes the real ones.
+// HOME, the XDG folders and the temporary folder in the scratch folder, so
+// that no tool and no run reads or writes the real ones (lintian leaves
+// files of its own in the temporary folder).
 std::vector<std::pair<std::string, std::string>> ScratchHome(const ScratchDir& dir) {
     fs::create_directories(dir.File("home"));
+    fs::create_directories(dir.File("tmp"));
     return {{"HOME", dir.File("home")},
+            {"TMPDIR", dir.File("tmp")},
             {"XDG_CONFIG_HOME", dir.File("home/.config")},
             {"XDG_DATA_HOME", dir.File("home/.local/share")},
             {"XDG_CACHE_HOME", dir.File("home/.cache")},

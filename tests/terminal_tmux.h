@@ -54,8 +54,11 @@ protected:
         if (!socket.empty()) Tmux("kill-server");
     }
 
+    // tmux, its server and the programs in its window in a UTF-8 locale
+    // of their own, whatever the user's (the pictures are block symbols).
     ProcessResult Tmux(const std::string& args) {
-        return Shell("env HOME=" + Quote(dir.File("home")) + " XDG_CONFIG_HOME=" + Quote(dir.File("config")) +
+        return Shell("env LANG=C.UTF-8 LC_ALL=C.UTF-8 HOME=" + Quote(dir.File("home")) +
+                     " XDG_CONFIG_HOME=" + Quote(dir.File("config")) +
                      " XDG_CACHE_HOME=" + Quote(dir.File("cache")) + " XDG_DATA_HOME=" + Quote(dir.File("data")) +
                      " XDG_RUNTIME_DIR=" + Quote(dir.File("runtime")) + " TMUX_TMPDIR=" + Quote(dir.File("runtime")) +
                      " tmux -S " + Quote(socket) + " -f /dev/null " + args + " 2>&1");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,8 +51,14 @@ protected:
             std::filesystem::create_directories(dir.File(sub), error);
         socket = dir.File("tmux.sock");
     }
+    // The server ended, and the program of its window (which its end
+    // signals) gone, before the folder is removed.
     void TearDown() override {
-        if (!socket.empty()) Tmux("kill-server");
+        if (socket.empty()) return;
+        Tmux("kill-server");
+        const pid_t pid = static_cast<pid_t>(std::atol(ReadFile(dir.File("pid")).c_str()));
+        for (int i = 0; pid > 0 && i < 600 && ::kill(pid, 0) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
 
     // tmux, its server and the programs in its window in a UTF-8 locale

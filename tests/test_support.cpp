@@ -205,8 +205,16 @@ ScratchDir::~ScratchDir() {
         std::fprintf(stderr, "kept the failed test's files in %s\n", path_.c_str());
         return;
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    // A program the test started may still be finishing its files (ended
+    // by a signal as a failed test tears down): removed again until it is
+    // gone, for a few seconds at most.
+    std::error_code error;
+    for (int tries = 0; tries < 100; ++tries) {
+        std::filesystem::remove_all(path_, error);
+        if (!error && !std::filesystem::exists(path_, error)) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::fprintf(stderr, "could not remove %s\n", path_.c_str());
 }
 
 ScopedCwd::ScopedCwd(const std::string& dir) {

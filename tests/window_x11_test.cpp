@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <regex>
 #include <thread>
+#include <tuple>
 
 #include "tests/window_support.h"
 
@@ -146,20 +147,31 @@ TEST_F(WindowRun, Mode13hIsShownAt4x3ScaledToTheWindow) {
         << "the screenshot at the end differs from the F12 one";
 }
 
-TEST_F(WindowRun, Mode12hIsShownOneToOne) {
+// The 640x480 mode's first picture gives the window, opened at 960x720 for
+// mode 13h, a whole multiple of 640x480 that fits the display (1280x960 of
+// 1280x1024), which the picture fills by twos; a window the user sizes
+// then shows it by the largest whole factor that fits, centred.
+TEST_F(WindowRun, Mode12hTakesAWindowOfWholeFactors) {
     Child probe({kProbe, "12h"}, Window({{"MAZEWALK_FPS", "0"}}), dir.path());
     const unsigned long window = FindWindow(probe);
     ASSERT_NE(window, 0u) << probe.Err();
     Image capture;
-    ASSERT_TRUE(CaptureSettled(window, dir.File("capture.png"), 960, 720, &capture));
+    ASSERT_TRUE(CaptureSettled(window, dir.File("capture.png"), 1280, 960, &capture));
     ASSERT_TRUE(SendKeys(window, "key F12"));
     ASSERT_TRUE(SavedSoon(probe, Shot("window_probe0001.png"))) << probe.Err();
     const Image screen = Png(Shot("window_probe0001.png"));
     ASSERT_EQ(screen.width, 640);
     ASSERT_EQ(screen.height, 480);
-    const Rect place{160, 120, 640, 480};
-    EXPECT_TRUE(BlackOutside(capture, place));
-    EXPECT_EQ(Agreement(capture, place, screen, 0), 1.0);
+    EXPECT_EQ(LitBounds(capture, 0), (Rect{0, 0, 1280, 960}));
+    EXPECT_EQ(Agreement(capture, {0, 0, 1280, 960}, screen, 0), 1.0);
+
+    for (const auto& [width, height, place] : {std::tuple{1000, 800, Rect{180, 160, 640, 480}},
+                                               std::tuple{1280, 1000, Rect{0, 20, 1280, 960}}}) {
+        ASSERT_TRUE(ResizeWindow(window, width, height));
+        ASSERT_TRUE(CaptureSettled(window, dir.File("capture.png"), width, height, &capture));
+        EXPECT_TRUE(BlackOutside(capture, place)) << width << "x" << height;
+        EXPECT_EQ(Agreement(capture, place, screen, 0), 1.0) << width << "x" << height;
+    }
     ASSERT_TRUE(RequestClose(window));
     ASSERT_EQ(probe.Wait(20), 0) << probe.Err();
     EXPECT_EQ(OutputLine(probe.Out(), "rows"), "480");
@@ -317,7 +329,8 @@ std::string Geometry(unsigned long window) {
 // X server (the window_x11 test), where nobody acts on SDL's request for
 // full screen and the window does it by itself, and under a window manager
 // (window_x11_wm, which sets WINDOW_TEST_WM and runs only this test).  The
-// keyboard-poll probe's screen does not change with Alt.
+// keyboard-poll probe's screen (640x480, in a window of 1280x960) does not
+// change with Alt.
 TEST_F(WindowRun, AltEnterTwiceGivesTheSameWindowBack) {
     const bool underManager = std::getenv("WINDOW_TEST_WM") != nullptr;
     for (int i = 0; i < 600 && underManager && !WindowManagerRuns(); ++i)
@@ -328,7 +341,7 @@ TEST_F(WindowRun, AltEnterTwiceGivesTheSameWindowBack) {
     const unsigned long window = FindWindow(probe);
     ASSERT_NE(window, 0u) << probe.Err();
     Image before;
-    ASSERT_TRUE(CaptureSettled(window, dir.File("before.png"), 960, 720, &before));
+    ASSERT_TRUE(CaptureSettled(window, dir.File("before.png"), 1280, 960, &before));
     const std::string placed = Geometry(window);
     ASSERT_NE(placed, "");
 
@@ -337,22 +350,11 @@ TEST_F(WindowRun, AltEnterTwiceGivesTheSameWindowBack) {
     ASSERT_TRUE(CaptureSettled(window, dir.File("full.png"), 1280, 1024, &full));
     EXPECT_EQ(Geometry(window), "X=0 Y=0 WIDTH=1280 HEIGHT=1024 ");
     EXPECT_EQ(LitBounds(full, 0), (Rect{0, 32, 1280, 960}));
-    const Image inWindow = [&] {
-        Image screen;
-        screen.width = 640;
-        screen.height = 480;
-        screen.rgb.resize(640 * 480 * 3);
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x)
-                for (int k = 0; k < 3; ++k)
-                    screen.rgb[(static_cast<size_t>(y) * 640 + x) * 3 + k] = before.At(160 + x, 120 + y)[k];
-        return screen;
-    }();
-    EXPECT_EQ(Agreement(full, {0, 32, 1280, 960}, inWindow, 0), 1.0);
+    EXPECT_EQ(Agreement(full, {0, 32, 1280, 960}, before, 0), 1.0);
 
     ASSERT_TRUE(SendKeys(window, "key alt+Return"));
     Image after;
-    ASSERT_TRUE(CaptureSettled(window, dir.File("after.png"), 960, 720, &after));
+    ASSERT_TRUE(CaptureSettled(window, dir.File("after.png"), 1280, 960, &after));
     EXPECT_EQ(Geometry(window), placed);
     EXPECT_TRUE(after.rgb == before.rgb) << "the window shows another picture than before";
 
@@ -385,7 +387,8 @@ TEST_F(WindowRun, FullscreenOptionStartsTheWindowFullScreen) {
 
 // patterngen's finished picture stays in its window, the title asking for a
 // key, until a key is pressed (or the window is closed); its message and
-// file are out by then.
+// file are out by then.  The window is a whole multiple of the picture,
+// which fills it.
 TEST_F(WindowRun, PatterngenHoldsItsPictureUntilAKeyOrAClose) {
     const std::string patterngen = MAZEWALK_BIN_DIR "/patterngen";
     for (const bool byKey : {true, false}) {
@@ -405,8 +408,9 @@ TEST_F(WindowRun, PatterngenHoldsItsPictureUntilAKeyOrAClose) {
         EXPECT_EQ(run.Out(), "Output in 'eggcartn.pcx'.\n");
         EXPECT_TRUE(FileExists(dir.File("eggcartn.pcx")));
         Image capture;
-        ASSERT_TRUE(CaptureSettled(window, dir.File("held.png"), 960, 720, &capture));
-        EXPECT_EQ(Agreement(capture, {160, 120, 640, 480}, Png(shot), 0), 1.0);
+        ASSERT_TRUE(CaptureSettled(window, dir.File("held.png"), 1280, 960, &capture));
+        EXPECT_EQ(LitBounds(capture, 0), (Rect{0, 0, 1280, 960}));
+        EXPECT_EQ(Agreement(capture, {0, 0, 1280, 960}, Png(shot), 0), 1.0);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_TRUE(run.Running()) << "the window closed by itself";
         if (byKey) {

@@ -257,8 +257,9 @@ TEST_F(MazewalkCommandLine, HelpListsEveryOptionAndKeyAsTheManualPageDoes) {
     EXPECT_EQ(Written(), std::vector<std::string>{});
 }
 
-// The world rule, from four folders: one that holds a data set, an empty
-// one, a WORLD given, and a WORLD that lacks a file.
+// The world rule, from five folders: one that holds a data set, an empty
+// one, one that holds only a world.map, a WORLD given, and a WORLD that
+// lacks a file.
 TEST_F(MazewalkCommandLine, TheWorldIsWorldElseTheCurrentFolderElseTheDefaultMaze) {
     const std::string seven = scratch.File("maze7");
     MakeWorld(seven);
@@ -282,6 +283,16 @@ TEST_F(MazewalkCommandLine, TheWorldIsWorldElseTheCurrentFolderElseTheDefaultMaz
     EXPECT_FALSE(own == reference) << "the default maze was walked";
     // 2. An empty folder: the default maze that came with the program.
     EXPECT_TRUE(shot({}, Typed(), "empty.png") == reference);
+    //    One that holds a world.map but no tables.dat is no world either:
+    //    the default maze, and one line that says so.
+    const std::string half = scratch.File("half");
+    fs::create_directories(half);
+    fs::copy_file(seven + "/world.map", half + "/world.map");
+    const ProcessResult halfway = Run({"--video=headless", "--keys=" + keys, "--screenshot=half.png"}, {}, half);
+    EXPECT_EQ(halfway.status, 0);
+    EXPECT_EQ(halfway.err, "mazewalk: " + half + " holds world.map but no tables.dat: walking the default world " +
+                               fs::canonical(kDefault).string() + " instead\n");
+    EXPECT_TRUE(ReadFile(half + "/half.png") == reference);
     // 3. WORLD given, from the empty folder, relative to it: that world, and
     //    the screenshot still lands where the command was typed.
     EXPECT_TRUE(shot({"../maze7"}, Typed(), "given.png") == own);

@@ -12,6 +12,7 @@
 #include <thread>
 #include <tuple>
 
+#include "tests/terminal_pty.h"
 #include "tests/window_support.h"
 
 namespace {
@@ -453,6 +454,39 @@ TEST(WindowOpen, WithoutADisplayOneLineThenHeadless) {
             EXPECT_EQ(OutputLine(r.out, "bytes"), "01 81") << c.name;
         }
     }
+}
+
+// A display named that gives no window (a broken DISPLAY), on a terminal:
+// one line says why, before the terminal display takes the terminal, and
+// the run goes on in it.
+TEST(WindowOpen, ABrokenDisplayOnATerminalSaysWhyThenTheTerminal) {
+    const std::string mazewalk = MAZEWALK_BIN_DIR "/mazewalk";
+    if (!FileExists(MAZEWALK_BIN_DIR "/../lib/mazewalk/mazewalk-terminal.so"))
+        GTEST_SKIP() << "no terminal display in this build";
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    WriteFile(dir.File("end.keys"), "3 01 81\n");
+    const std::string keys = dir.File("end.keys");
+    pty_run::PtyChild child(100, 40, [&] {
+        for (const char* name : {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "MAZEWALK_VIDEO", "MAZEWALK_FPS"})
+            ::unsetenv(name);
+        ::setenv("DISPLAY", ":no-such-display", 1);
+        ::setenv("TERM", "xterm-256color", 1);
+        ::setenv("MAZEWALK_TERMINAL", "symbols", 1);
+        ::setenv("MAZEWALK_KEYS", keys.c_str(), 1);
+        ::execl(mazewalk.c_str(), mazewalk.c_str(), MAZEWALK_DATA_DIR, static_cast<char*>(nullptr));
+        ::_exit(122);
+    });
+    ASSERT_TRUE(child.started());
+    ASSERT_EQ(child.Finish(30), 0) << child.output;
+    const std::string said = "mazewalk: no window (no display: cannot open X display :no-such-display (";
+    EXPECT_EQ(child.output.rfind(said, 0), 0u) << child.output.substr(0, 200);
+    const size_t end = child.output.find('\n');
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(child.output.substr(end - 27, 28), "); running in the terminal\r\n");
+    EXPECT_EQ(child.output.find("no window", end), std::string::npos) << "said twice";
+    EXPECT_NE(child.output.find("\x1b[?1049h", end), std::string::npos) << "the terminal display never started";
+    EXPECT_NE(child.output.find("Frames: 3"), std::string::npos);
 }
 
 } // namespace

@@ -21,6 +21,7 @@ namespace pc {
 namespace {
 
 std::string note;
+std::string notice;
 
 // Any entry of that name counts, as the program then opens it and says what
 // is wrong with it: a folder, a broken link, a file it may not read.
@@ -70,6 +71,7 @@ WorldChoice ChooseWorld(const std::string& given, const std::vector<std::string>
 bool EnterWorld(const std::string& given, const std::vector<Setting>& commandLine,
                 std::vector<Setting>* settings, std::string* error) {
     note.clear();
+    notice.clear();
     *settings = commandLine;
     std::string why;
     const std::string here = CurrentFolder(&why);
@@ -92,6 +94,8 @@ bool EnterWorld(const std::string& given, const std::vector<Setting>& commandLin
         }
         return true;
     }
+    // A folder that looks like a world but is none: said, not walked past.
+    const bool halfWorld = world.from == WorldChoice::From::kDefault && Holds("", "world.map");
     if (::chdir(world.folder.c_str()) != 0) {
         *error = Printable(world.folder) + ": cannot enter it as the world: " + std::strerror(errno);
         return false;
@@ -100,6 +104,9 @@ bool EnterWorld(const std::string& given, const std::vector<Setting>& commandLin
     if (entered.empty()) entered = world.folder;
     note = (world.from == WorldChoice::From::kGiven ? "in the world " : "in the default world ") +
            Printable(entered);
+    if (halfWorld)
+        notice = Printable(here) + " holds world.map but no tables.dat: walking the default world " +
+                 Printable(entered) + " instead";
 
     // Every file path, from the command line or else the environment, made
     // to mean the folder the command was typed in; its messages still show
@@ -116,5 +123,7 @@ bool EnterWorld(const std::string& given, const std::vector<Setting>& commandLin
 }
 
 const std::string& WorldNote() { return note; }
+
+const std::string& WorldNotice() { return notice; }
 
 } // namespace pc

@@ -53,4 +53,8 @@ bool EnterWorld(const std::string& given, const std::vector<Setting>& commandLin
 // data set there.
 const std::string& WorldNote();
 
+// One line to say as the run starts, "" for none: the current folder holds
+// a world.map but no tables.dat, and the default world is walked instead.
+const std::string& WorldNotice();
+
 } // namespace pc

@@ -4,8 +4,8 @@
 #   libexec/mazewalk                 the viewer itself
 #   bin/patterngen, bin/copybench
 #   share/mazewalk/data/             the default data set
-#   share/man/man6/mazewalk.6 (made from the table of settings, tools/),
-#     share/man/man1/patterngen.1, copybench.1
+#   share/man/man6/mazewalk.6, share/man/man1/patterngen.1 (made from the
+#     tables of settings and keys, tools/), copybench.1
 #   share/applications/mazewalk.desktop, its icons in share/icons/hicolor/
 #     (48, 64, 128 and 256 pixels, installed by the rules in tools/)
 #   share/metainfo/org.mazewalk.mazewalk.metainfo.xml, what software centres show
@@ -34,7 +34,7 @@ file(CREATE_LINK ${LAUNCHER_TO_PROGRAM} ${CMAKE_BINARY_DIR}/install/mazewalk SYM
 install(FILES ${CMAKE_BINARY_DIR}/install/mazewalk DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES ${MAZEWALK_MANUAL} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${CMAKE_SOURCE_DIR}/man/patterngen.1 ${CMAKE_SOURCE_DIR}/man/copybench.1
+install(FILES ${PATTERNGEN_MANUAL} ${CMAKE_SOURCE_DIR}/man/copybench.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/mazewalk.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

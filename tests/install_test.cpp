@@ -185,7 +185,7 @@ namespace {
 
 // The manual pages format without a warning.
 TEST(ManPages, FormatWithoutWarnings) {
-    for (const char* page : {MAZEWALK_BUILD_DIR "/man/mazewalk.6", MAZEWALK_SOURCE_DIR "/man/patterngen.1",
+    for (const char* page : {MAZEWALK_BUILD_DIR "/man/mazewalk.6", MAZEWALK_BUILD_DIR "/man/patterngen.1",
                              MAZEWALK_SOURCE_DIR "/man/copybench.1"}) {
         SCOPED_TRACE(page);
         const auto r = test_support::Shell("LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z '" + std::string(page) + "'");

@@ -1,13 +1,16 @@
-// settings_doc: the documents that list the machine's settings, made from
-// its one table (platform/run/setting_table.h), so that none of them can
-// fall out of step with the program.
+// settings_doc: the documents that list the machine's settings and the
+// keys, made from their tables (platform/run/setting_table.h and
+// key_table.h), so that none of them can fall out of step with the program.
 //
 //   settings_doc completion               the bash completion of mazewalk
-//   settings_doc man TEMPLATE             the manual page: TEMPLATE with its
+//   settings_doc man TEMPLATE             a manual page: TEMPLATE with its
 //                                         @OPTIONS@ and @ENVIRONMENT@ lines
-//                                         replaced by the table's entries
+//                                         replaced by the settings' entries,
+//                                         each "@KEYS GROUP@" line by the
+//                                         keys of that group
 //   settings_doc readme README            README with the tables between its
-//                                         "settings table" markers made anew
+//                                         "settings table" and "keys table"
+//                                         markers made anew
 //
 // Each writes to standard output; status 1 after a line on standard error
 // when a file cannot be read or written, 2 for a bad command line.
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/run/key_table.h"
 #include "platform/run/setting_table.h"
 
 namespace {
@@ -180,6 +184,35 @@ std::string ManEnvironment() {
     return s;
 }
 
+// The keys of a group as the manual page's tagged paragraphs.
+std::string ManKeys(pc::KeyGroup group) {
+    std::string s;
+    for (const pc::KeyRow* row : pc::KeyRowsOf(group))
+        s += std::string(".TP\n.B ") + Roff(row->keys) + "\n" + Sentence(Roff(row->does)) + "\n";
+    return s;
+}
+
+// Each line "@KEYS GROUP@" replaced by that group's keys; false with *bad
+// set to the line when GROUP is none of the table's.
+bool ReplaceKeyLines(std::string* text, std::string* bad) {
+    std::string out;
+    std::istringstream in(*text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("@KEYS ", 0) != 0 || line.size() < 8 || line.back() != '@') {
+            out += line + "\n";
+            continue;
+        }
+        pc::KeyGroup group;
+        if (!pc::KeyGroupNamed(line.substr(6, line.size() - 7), &group)) {
+            *bad = line;
+            return false;
+        }
+        out += ManKeys(group);
+    }
+    *text = out;
+    return true;
+}
+
 // ---- the README's tables -------------------------------------------------
 
 std::string Escaped(const std::string& text) {
@@ -218,6 +251,13 @@ std::string VariablesTable() {
     return s;
 }
 
+std::string KeysTable(pc::KeyGroup group) {
+    std::string s = "| key | does |\n|---|---|\n";
+    for (const pc::KeyRow* row : pc::KeyRowsOf(group))
+        s += std::string("| ") + Escaped(row->keys) + " | " + Escaped(row->does) + " |\n";
+    return s;
+}
+
 bool ReadWhole(const char* path, std::string* text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -228,12 +268,13 @@ bool ReadWhole(const char* path, std::string* text) {
     return true;
 }
 
-// Replaces what stands between "<!-- settings table: NAME -->" and the next
-// "<!-- end of the settings table -->" with `table`; false when the
-// markers are missing.
-bool ReplaceBetween(std::string* text, const std::string& name, const std::string& table) {
-    const std::string start = "<!-- settings table: " + name + " -->\n";
-    const std::string end = "<!-- end of the settings table -->\n";
+// Replaces what stands between "<!-- KIND table: NAME -->" and the next
+// "<!-- end of the KIND table -->" with `table`; false when the markers are
+// missing.
+bool ReplaceBetween(std::string* text, const std::string& name, const std::string& table,
+                    const std::string& kind = "settings") {
+    const std::string start = "<!-- " + kind + " table: " + name + " -->\n";
+    const std::string end = "<!-- end of the " + kind + " table -->\n";
     const size_t from = text->find(start);
     if (from == std::string::npos) return false;
     const size_t to = text->find(end, from + start.size());
@@ -271,11 +312,25 @@ int main(int argc, char** argv) {
         }
         if (what == "man") {
             out = ReplaceLine(ReplaceLine(text, "@OPTIONS@", ManOptions()), "@ENVIRONMENT@", ManEnvironment());
+            std::string bad;
+            if (!ReplaceKeyLines(&out, &bad)) {
+                std::fprintf(stderr, "settings_doc: %s: no such group of keys: %s\n", argv[2], bad.c_str());
+                return 1;
+            }
         } else {
             if (!ReplaceBetween(&text, "options", OptionsTable()) ||
                 !ReplaceBetween(&text, "variables", VariablesTable())) {
                 std::fprintf(stderr, "settings_doc: %s lacks the settings table's markers\n", argv[2]);
                 return 1;
+            }
+            for (const pc::KeyGroup group : {pc::KeyGroup::kViewer, pc::KeyGroup::kPatterngen,
+                                             pc::KeyGroup::kWindow, pc::KeyGroup::kGamepad,
+                                             pc::KeyGroup::kTerminal, pc::KeyGroup::kPage}) {
+                if (!ReplaceBetween(&text, pc::KeyGroupName(group), KeysTable(group), "keys")) {
+                    std::fprintf(stderr, "settings_doc: %s lacks the keys table's markers for %s\n", argv[2],
+                                 pc::KeyGroupName(group));
+                    return 1;
+                }
             }
             out = text;
         }

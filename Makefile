@@ -45,7 +45,7 @@ test:
 	@scripts/bootstrap.sh test
 	@scripts/configure.sh $(BUILD) -DMAZEWALK_TESTS=ON -DMAZEWALK_BENCH=ON -DMAZEWALK_WERROR=$(WERROR) $(CMAKE_ARGS)
 	@scripts/build.sh $(BUILD) $(JOBS)
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@scripts/ctest_lines.sh $(BUILD) $(JOBS)
 
 bench:
 	@scripts/bootstrap.sh test

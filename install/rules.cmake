@@ -8,7 +8,8 @@
 #     tables of settings and keys, tools/), copybench.1
 #   share/applications/mazewalk.desktop, its icons in share/icons/hicolor/
 #     (48, 64, 128 and 256 pixels, installed by the rules in tools/)
-#   share/metainfo/org.mazewalk.mazewalk.metainfo.xml, what software centres show
+#   share/metainfo/org.mazewalk.mazewalk.metainfo.xml, what software centres
+#     show (its screenshots where MAZEWALK_DOCS_URL says where docs/ is served)
 #   share/bash-completion/completions/mazewalk   (made from the table of
 #     settings by tools/settings_doc)
 #   share/doc/mazewalk/              README.md and LICENSE
@@ -38,7 +39,12 @@ install(FILES ${PATTERNGEN_MANUAL} ${CMAKE_SOURCE_DIR}/man/copybench.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/mazewalk.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/org.mazewalk.mazewalk.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+set(MAZEWALK_DOCS_URL "" CACHE STRING
+    "The address of this repository's docs/ folder on the web: the AppStream screenshots (empty: none)")
+include(${CMAKE_CURRENT_LIST_DIR}/metainfo.cmake)
+mazewalk_metainfo("${MAZEWALK_DOCS_URL}" ${CMAKE_BINARY_DIR}/install/org.mazewalk.mazewalk.metainfo.xml)
+install(FILES ${CMAKE_BINARY_DIR}/install/org.mazewalk.mazewalk.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # bash-completion loads a command's completion from here when it is first
 # completed.
 install(FILES ${MAZEWALK_COMPLETION}

@@ -195,3 +195,52 @@ TEST(ManPages, FormatWithoutWarnings) {
 }
 
 } // namespace
+
+namespace {
+
+// The AppStream metadata as install/metainfo.cmake makes it: valid to
+// appstreamcli without screenshots and with them, where the build is told
+// where docs/ is served (each picture named there with its own size); an
+// address that is not http or https refused, naming the setting.
+TEST(AppStream, ValidWithAndWithoutTheDocsScreenshots) {
+    if (test_support::Shell("command -v appstreamcli").status != 0)
+        GTEST_SKIP() << "appstreamcli is not installed (scripts/bootstrap.sh deb installs it)";
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    struct Case {
+        std::string url;
+        int shots;
+    };
+    for (const Case& c : {Case{"", 0}, Case{"https://example.org/mazewalk/docs/", 3}}) {
+        SCOPED_TRACE(c.url);
+        const std::string out = dir.File("org.mazewalk.mazewalk.metainfo.xml");
+        const auto made = RunProgram({kCmake, "-DURL=" + c.url, "-DOUT=" + out, "-P", kSource + "/install/metainfo.cmake"});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const auto valid = test_support::Shell("appstreamcli validate --no-net --pedantic " + Quote(out));
+        EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+        const std::string xml = ReadFile(out);
+        size_t shots = 0;
+        for (size_t at = 0; (at = xml.find("<screenshot ", at)) != std::string::npos; ++at) ++shots;
+        EXPECT_EQ(shots, static_cast<size_t>(c.shots)) << xml;
+        EXPECT_EQ(xml.find('@'), std::string::npos) << xml;
+        if (c.shots > 0) {
+            EXPECT_NE(xml.find("<screenshot type=\"default\">"), std::string::npos);
+            EXPECT_NE(xml.find("width=\"960\" height=\"720\">https://example.org/mazewalk/docs/window.png<"),
+                      std::string::npos)
+                << xml;
+            for (const char* name : {"terminal.png", "web-desktop.png"}) {
+                EXPECT_TRUE(FileExists(kSource + "/docs/" + name)) << name;
+                EXPECT_NE(xml.find(std::string("https://example.org/mazewalk/docs/") + name + "<"), std::string::npos)
+                    << name;
+            }
+        }
+    }
+    const auto refused = RunProgram({kCmake, "-DURL=javascript:alert(1)", "-DOUT=" + dir.File("x.xml"), "-P",
+                                     kSource + "/install/metainfo.cmake"});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.err.find("MAZEWALK_DOCS_URL=javascript:alert(1): expected an http"), std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(FileExists(dir.File("x.xml")));
+}
+
+} // namespace

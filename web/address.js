@@ -1,7 +1,9 @@
 // The page's settings from its address (?prog=, ?options=, ?keys=, ?fps=,
-// and ?seed= through web/seed.js), and what is wrong with them in the
-// address's own words: each bad parameter is named as the address names
-// it, with what it accepts.
+// ?touch=, ?movie=, ?stats=, and ?seed= through web/seed.js), and what is
+// wrong with them in the address's own words: each bad parameter is named
+// as the address names it, with what it accepts, and one given twice is
+// refused by its name.  Parameters the page does not know are left alone
+// (a link may carry a site's or a messenger's own).
 //
 // The page checks what only it knows (which programs it has, patterngen's
 // option bits) and fetches the key script; the program itself checks the
@@ -30,6 +32,32 @@ window.mazewalkAddress = (function () {
     if (kPrograms.includes(prog)) return prog;
     const copybench = prog === 'copybench' ? ' (copybench measures the machine it runs on, so it has no page)' : '';
     throw new Problem('prog', `prog=${prog}: expected mazewalk or patterngen${copybench}.`);
+  }
+
+  // The page's parameters, each taken once: a second one would leave it
+  // unclear which of the two the link meant.
+  const kParameters = ['prog', 'options', 'keys', 'fps', 'seed', 'touch', 'movie', 'stats'];
+  function once(params) {
+    for (const name of kParameters) {
+      const values = params.getAll(name);
+      if (values.length < 2) continue;
+      const given = values.map((v) => `${name}=${shorten(v)}`).join(', ');
+      throw new Problem(name, `${given}: ?${name}= is given ${values.length} times; the address takes it once.`);
+    }
+  }
+
+  // The switches, 1 or 0 (or not given), and what each of the two means.
+  const kSwitches = {
+    touch: ['the on-screen keys on any screen', 'none, also on a touch screen'],
+    movie: ['the run as an animated GIF, offered when it ends', 'none'],
+    stats: ['the timings', 'none'],
+  };
+  function switches(params) {
+    for (const [name, [on, off]] of Object.entries(kSwitches)) {
+      const text = params.get(name);
+      if (text === null || text === '0' || text === '1') continue;
+      throw new Problem(name, `${name}=${shorten(text)}: expected 1 (${on}) or 0 (${off}).`);
+    }
   }
 
   // patterngen's argument: its option bits, 0 to 15 ('' when not given).
@@ -108,9 +136,11 @@ window.mazewalkAddress = (function () {
     return null;
   }
 
-  // The program and its options, the seed checked too (web/seed.js);
-  // throws the Problem of the first bad one.
+  // The program and its options, the seed (web/seed.js) and the switches
+  // checked too, and none given twice; throws the Problem of the first bad
+  // one.
   function check(params) {
+    once(params);
     const prog = program(params);
     const opts = options(params);
     try {
@@ -118,6 +148,7 @@ window.mazewalkAddress = (function () {
     } catch (e) {
       throw new Problem('seed', e.message + '.');
     }
+    switches(params);
     return { prog, options: opts };
   }
 

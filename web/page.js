@@ -126,6 +126,16 @@
 
   function say(text) { statusLine.textContent = text; }
 
+  // While a program runs: how to give it the keys, only while the picture
+  // has not got them (a touch screen has its keys on the screen).
+  function sayRunning() {
+    if (run.state !== 'running') return;
+    const keyless = document.activeElement !== canvas && !matchMedia('(pointer: coarse)').matches;
+    say(keyless ? `${run.prog} running: click the picture for the keys` : `${run.prog} running`);
+  }
+  canvas.addEventListener('focus', sayRunning);
+  canvas.addEventListener('blur', sayRunning);
+
   function print(line, error) {
     run.output.push(line);
     const span = document.createElement('span');
@@ -281,11 +291,11 @@
         run.state = 'running';
         document.getElementById('shot').disabled = false;
         document.getElementById('stop').disabled = false;
-        say(matchMedia('(pointer: coarse)').matches ? `${prog} running` : `${prog} running: click the picture for the keys`);
         // A phone held across: the picture and its keys fill the screen.
         if (matchMedia('(orientation: landscape) and (max-height: 500px)').matches)
           stage.scrollIntoView({ block: 'start' });
         canvas.focus({ preventScroll: true });
+        sayRunning();
       },
       onExit: (status) => finished(module, status, script),
       onAbort: (what) => { print(`${prog} aborted: ${what}`, true); finished(module, 3, script); },

@@ -1,14 +1,28 @@
 # The web page (make web), built with Emscripten: mazewalk and patterngen as
 # WebAssembly modules behind the page's display, and the page itself, all in
-# the top of the build directory.  The default data set is drawn by a native
-# build's tools (the programs here cannot run at build time) and packed into
-# mazewalk.data; MAZEWALK_WEB_DATA names its folder.
+# site/ of the build directory, which holds only what a web host serves (the
+# build's own files stay beside it).  The default data set and the desktop
+# icon are drawn by a native build's tools (the programs here cannot run at
+# build time): the data set is packed into mazewalk.data, the icon is the
+# page's; MAZEWALK_WEB_DATA and MAZEWALK_WEB_ICONS name their folders.
 set(MAZEWALK_WEB_DATA "" CACHE PATH "The default data set to pack into the page (a native build's data/)")
 if(NOT EXISTS "${MAZEWALK_WEB_DATA}/tables.dat" OR NOT EXISTS "${MAZEWALK_WEB_DATA}/world.map")
   message(FATAL_ERROR "MAZEWALK_WEB_DATA=${MAZEWALK_WEB_DATA}: not a data set (no tables.dat or world.map); `make web` draws one first")
 endif()
+set(MAZEWALK_WEB_ICONS "" CACHE PATH "The desktop icon's pictures (a native build's desktop/)")
+set(web_icons "")
+foreach(size 48 64 128 256)
+  set(picture "${MAZEWALK_WEB_ICONS}/mazewalk-${size}.png")
+  if(size EQUAL 128)
+    set(picture "${MAZEWALK_WEB_ICONS}/mazewalk.png")
+  endif()
+  if(NOT EXISTS "${picture}")
+    message(FATAL_ERROR "MAZEWALK_WEB_ICONS=${MAZEWALK_WEB_ICONS}: no desktop icon of ${size} pixels there; `make web` draws them first")
+  endif()
+  list(APPEND web_icons "${picture}|icon-${size}.png")
+endforeach()
 
-set(MAZEWALK_BIN_DIR ${CMAKE_BINARY_DIR})
+set(MAZEWALK_BIN_DIR ${CMAKE_BINARY_DIR}/site)
 
 function(mazewalk_program name)
   add_executable(${name} ${ARGN})
@@ -82,7 +96,21 @@ target_link_options(mazegen PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createMazegen -
 set(MAZEWALK_WEB_SOURCE_URL "" CACHE STRING "The address of the source that the page links to (empty: no link)")
 include(${CMAKE_CURRENT_LIST_DIR}/source_link.cmake)
 mazewalk_web_source_link("${MAZEWALK_WEB_SOURCE_URL}" MAZEWALK_WEB_SOURCE_LINK)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html ${CMAKE_BINARY_DIR}/index.html @ONLY)
-foreach(file page.js picture.js address.js share.js gamepad.js touch_keys.js fullscreen.js seed.js loader.js page.css)
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html ${MAZEWALK_BIN_DIR}/index.html @ONLY)
+foreach(file page.js picture.js address.js share.js gamepad.js touch_keys.js fullscreen.js seed.js loader.js page.css
+             manifest.webmanifest)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${MAZEWALK_BIN_DIR}/${file} COPYONLY)
 endforeach()
+# The icon: the desktop icon, copied again whenever the native build draws
+# it anew.
+set(web_icon_files "")
+foreach(icon ${web_icons})
+  string(REPLACE "|" ";" icon "${icon}")
+  list(GET icon 0 from)
+  list(GET icon 1 to)
+  add_custom_command(OUTPUT ${MAZEWALK_BIN_DIR}/${to}
+    COMMAND ${CMAKE_COMMAND} -E copy ${from} ${MAZEWALK_BIN_DIR}/${to}
+    DEPENDS ${from} VERBATIM)
+  list(APPEND web_icon_files ${MAZEWALK_BIN_DIR}/${to})
+endforeach()
+add_custom_target(web_icons ALL DEPENDS ${web_icon_files})

@@ -1,9 +1,11 @@
 // The page's own words, in headless Chromium: each bad parameter of the
 // address named as the address names it, with what it accepts (never the
-// native variable), and "Start again" going on without it; timings only
-// with ?stats=1; the link to the source only where the build names it.
+// native variable), one given twice refused by its name, and "Start again"
+// going on without it; timings only with ?stats=1; the status line asking
+// for a click only while the picture lacks the keys; the link to the
+// source only where the build names it.
 //
-//   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web node --test tests/web/address_test.mjs
+//   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web/site node --test tests/web/address_test.mjs
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -12,7 +14,7 @@ import { spawnSync } from 'node:child_process';
 import { after, before, describe, test } from 'node:test';
 import { launch, openPage, serve, waitEnd } from './support.mjs';
 
-const web = path.resolve(process.env.MAZEWALK_WEB || 'build-web');
+const web = path.resolve(process.env.MAZEWALK_WEB || 'build-web/site');
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 // Line 4 goes back in time.
 const kBadScript = '0 E0 48\n# a comment\n3 E0 C8\n2 E0 4B\n';
@@ -31,7 +33,7 @@ const kForm = 'A key script is lines of FRAME BYTE… (a frame count, then the k
   'hexadecimal digits each, e.g. 0 E0 48), split by ; or newlines; # starts a comment.';
 const kPort = /127\.0\.0\.1:\d+/.source;
 
-// query (the rest of the address is kept: touch=0), the parameter named,
+// query (another setting kept beside it, touch=0 or stats=0), the parameter named,
 // the message, and whether the program ran (and ended with status 2).
 const kBad = [
   ['prog=doom', 'prog', /^prog=doom: expected mazewalk or patterngen\.$/, false],
@@ -47,6 +49,11 @@ const kBad = [
   ['keys=test/bad.keys', 'keys', /^keys=test\/bad\.keys: line 4 "2 E0 4B": frame 2 comes before frame 3\.\nA key script is lines of FRAME BYTE/, true],
   ['keys=http://127.0.0.1:1/walk.keys', 'keys', /^keys=http:\/\/127\.0\.0\.1:1\/walk\.keys: the key script at http:\/\/127\.0\.0\.1:1\/walk\.keys cannot be fetched \(no answer, or its server does not let this page read it\)\.$/, false],
   ['keys=z:AAAA', 'keys', /^keys=z:AAAA: not a compressed key script \(the link may have been cut short\)\.$/, false],
+  ['touch=2', 'touch', /^touch=2: expected 1 \(the on-screen keys on any screen\) or 0 \(none, also on a touch screen\)\.$/, false],
+  ['movie=yes', 'movie', /^movie=yes: expected 1 \(the run as an animated GIF, offered when it ends\) or 0 \(none\)\.$/, false],
+  ['stats=maybe', 'stats', /^stats=maybe: expected 1 \(the timings\) or 0 \(none\)\.$/, false],
+  ['fps=1&fps=abc', 'fps', /^fps=1, fps=abc: \?fps= is given 2 times; the address takes it once\.$/, false],
+  ['seed=1&seed=2&seed=3', 'seed', /^seed=1, seed=2, seed=3: \?seed= is given 3 times; the address takes it once\.$/, false],
 ];
 
 function escape(text) {
@@ -56,8 +63,10 @@ function escape(text) {
 describe('a bad parameter', () => {
   for (const [query, param, message, ran] of kBad) {
     test(`?${query}: named as ${param}, with what it takes; Start again goes on without it`, async () => {
+      // Another setting kept beside it, which Start again must keep.
+      const [kept, keptValue] = param === 'touch' ? ['stats', '0'] : ['touch', '0'];
       const search = '?' + query.split('&').map((p) => p.replace(/=(.*)/, (m, v) => '=' + encodeURIComponent(v)))
-        .join('&') + '&touch=0';
+        .join('&') + `&${kept}=${keptValue}`;
       const { page, context, errors } = await openPage(browser, server.url, search);
       if (ran) assert.equal((await waitEnd(page)).status, 2);
       else await page.waitForFunction(() => webRun.state === 'failed', null, { timeout: 30000 });
@@ -78,7 +87,7 @@ describe('a bad parameter', () => {
 
       await Promise.all([page.waitForURL((url) => !url.searchParams.has(param)), page.click('#again')]);
       const address = new URL(page.url());
-      assert.equal(address.searchParams.get('touch'), '0', 'Start again dropped the other settings');
+      assert.equal(address.searchParams.get(kept), keptValue, 'Start again dropped the other settings');
       await page.waitForFunction(() => window.webRun && (webRun.state === 'running' || webRun.state === 'ended'),
                                  null, { timeout: 30000 });
       assert.equal(await page.evaluate(() => webRun.problem ?? null), null);
@@ -102,6 +111,30 @@ describe('the page\'s words', () => {
       else assert.doesNotMatch(stats.body, /µs|frame boundaries/);
       await context.close();
     }
+  });
+
+  test('the status line asks for a click on the picture only while it has not got the keys', async () => {
+    const { page, context, errors } = await openPage(browser, server.url, '?fps=35&touch=0');
+    const status = () => page.evaluate(() => document.getElementById('status').textContent);
+    const said = (text) => page.waitForFunction((t) => document.getElementById('status').textContent === t, text);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    assert.equal(await status(), 'mazewalk running');
+    await page.focus('#newMaze');
+    await said('mazewalk running: click the picture for the keys');
+    await page.click('#screen');
+    await said('mazewalk running');
+    await page.keyboard.press('Escape');
+    await waitEnd(page);
+    assert.equal(await status(), 'mazewalk ended');
+    assert.deepEqual(errors, []);
+    await context.close();
+
+    // On a touch screen the keys are on the screen: no click asked for.
+    const phone = await openPage(browser, server.url, '?fps=35', {
+      viewport: { width: 390, height: 844 }, hasTouch: true, isMobile: true });
+    await phone.page.evaluate(() => document.activeElement.blur());
+    await phone.page.waitForFunction(() => document.getElementById('status').textContent === 'mazewalk running');
+    await phone.context.close();
   });
 
   test('a heading, what this is, the keys, copybench without a build step; no source link unless built with one', async () => {

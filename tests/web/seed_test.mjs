@@ -3,7 +3,7 @@
 // and its start screen is, pixel for pixel, a native headless run's on
 // that folder; a bad seed is refused naming it.
 //
-//   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web node --test tests/web/seed_test.mjs
+//   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web/site node --test tests/web/seed_test.mjs
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';

@@ -13,6 +13,7 @@ import { chromium } from 'playwright-core';
 const kTypes = {
   '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
   '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.txt': 'text/plain',
+  '.png': 'image/png', '.webmanifest': 'application/manifest+json',
 };
 
 // Serves `root` on 127.0.0.1 (a free port), and `extra` (URL path -> text)
@@ -69,12 +70,12 @@ export async function launch() {
   return chromium.launch({ executablePath: chromiumPath(), args: ['--no-sandbox'] });
 }
 
-// The page's build (MAZEWALK_WEB, else build-web) served, and a browser, for
+// The page's folder (MAZEWALK_WEB, else build-web/site) served, and a browser, for
 // the tests of one file: started before them, closed after them.
 export function servedPage() {
   const site = { server: null, browser: null };
   before(async () => {
-    site.server = await serve(path.resolve(process.env.MAZEWALK_WEB || 'build-web'));
+    site.server = await serve(path.resolve(process.env.MAZEWALK_WEB || 'build-web/site'));
     site.browser = await launch();
   });
   after(async () => {

@@ -77,9 +77,9 @@ clean:
 	rm -rf $(BUILD)
 
 # The web page: mazewalk and patterngen built with Emscripten, the default
-# data set and the desktop icon drawn by the native build's tools, the page
-# in $(WEB_BUILD)/site/ (only what a web host serves), the web build's own
-# files beside it.
+# data set, the desktop icon and the table of keys made by the native
+# build's tools, the page in $(WEB_BUILD)/site/ (only what a web host
+# serves), the web build's own files beside it.
 .PHONY: web test-web bench-web clean-web
 WEB_BUILD ?= build-web
 # The address of the source that the page links to (empty: no link).
@@ -90,11 +90,11 @@ WEB_GENERATOR = $(if $(wildcard $(WEB_BUILD)/CMakeCache.txt),,$(if $(shell comma
 web:
 	@scripts/bootstrap.sh web
 	@scripts/configure.sh $(BUILD) -DMAZEWALK_WERROR=$(WERROR) $(CMAKE_ARGS)
-	@scripts/build.sh $(BUILD) $(JOBS) data_set data_tables desktop_icon
+	@scripts/build.sh $(BUILD) $(JOBS) data_set data_tables desktop_icon settings_docs
 	@scripts/web_giflib.sh $(WEB_BUILD)/giflib
 	@$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) $(WEB_GENERATOR) -DCMAKE_BUILD_TYPE=Release \
 	  -DMAZEWALK_TESTS=OFF -DMAZEWALK_BENCH=OFF -DMAZEWALK_WEB_DATA="$(abspath $(BUILD))/data" \
-	  -DMAZEWALK_WEB_ICONS="$(abspath $(BUILD))/desktop" \
+	  -DMAZEWALK_WEB_ICONS="$(abspath $(BUILD))/desktop" -DMAZEWALK_WEB_KEYS="$(abspath $(BUILD))/web/keys.html" \
 	  -DMAZEWALK_WEB_GIFLIB="$(abspath $(WEB_BUILD))/giflib/src" \
 	  -DMAZEWALK_WEB_SOURCE_URL="$(WEB_SOURCE_URL)" > $(WEB_BUILD)/configure.log 2>&1 || \
 	  { cat $(WEB_BUILD)/configure.log >&2; exit 1; }

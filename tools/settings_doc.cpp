@@ -11,6 +11,7 @@
 //   settings_doc readme README            README with the tables between its
 //                                         "settings table" and "keys table"
 //                                         markers made anew
+//   settings_doc page                     the web page's table of keys (HTML)
 //
 // Each writes to standard output; status 1 after a line on standard error
 // when a file cannot be read or written, 2 for a bad command line.
@@ -21,6 +22,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/run/key_table.h"
@@ -258,6 +260,42 @@ std::string KeysTable(pc::KeyGroup group) {
     return s;
 }
 
+// ---- the web page's table of keys ---------------------------------------
+
+// Text as HTML: its special characters escaped, `code` as <code>.
+std::string Html(const std::string& text) {
+    std::string out;
+    bool code = false;
+    for (char ch : text) {
+        switch (ch) {
+        case '`':
+            out += code ? "</code>" : "<code>";
+            code = !code;
+            break;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += ch; break;
+        }
+    }
+    return out;
+}
+
+// The keys of mazewalk, of patterngen and of the page, a heading row each.
+std::string PageKeys() {
+    std::string s = "<table class=\"keys\">\n";
+    const std::pair<pc::KeyGroup, const char*> groups[] = {
+        {pc::KeyGroup::kViewer, "mazewalk"}, {pc::KeyGroup::kPatterngen, "patterngen"},
+        {pc::KeyGroup::kPage, "the page"}};
+    for (const auto& [group, heading] : groups) {
+        s += std::string("  <tr><th colspan=\"2\" scope=\"rowgroup\">") + heading + "</th></tr>\n";
+        for (const pc::KeyRow* row : pc::KeyRowsOf(group))
+            s += "  <tr><th scope=\"row\">" + Html(row->keys) + "</th><td>" + Html(row->does) + "</td></tr>\n";
+    }
+    return s + "</table>\n";
+}
+
 bool ReadWhole(const char* path, std::string* text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -292,7 +330,7 @@ std::string ReplaceLine(const std::string& text, const std::string& marker, cons
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: settings_doc completion | man TEMPLATE | readme README\n");
+    std::fprintf(stderr, "usage: settings_doc completion | man TEMPLATE | readme README | page\n");
     return 2;
 }
 
@@ -304,6 +342,8 @@ int main(int argc, char** argv) {
     std::string out;
     if (what == "completion" && argc == 2) {
         out = Completion();
+    } else if (what == "page" && argc == 2) {
+        out = PageKeys();
     } else if ((what == "man" || what == "readme") && argc == 3) {
         std::string text;
         if (!ReadWhole(argv[2], &text)) {

@@ -4,11 +4,20 @@
 # build's own files stay beside it).  The default data set and the desktop
 # icon are drawn by a native build's tools (the programs here cannot run at
 # build time): the data set is packed into mazewalk.data, the icon is the
-# page's; MAZEWALK_WEB_DATA and MAZEWALK_WEB_ICONS name their folders.
+# page's, and so is the table of keys; MAZEWALK_WEB_DATA, MAZEWALK_WEB_ICONS
+# and MAZEWALK_WEB_KEYS name them.
 set(MAZEWALK_WEB_DATA "" CACHE PATH "The default data set to pack into the page (a native build's data/)")
 if(NOT EXISTS "${MAZEWALK_WEB_DATA}/tables.dat" OR NOT EXISTS "${MAZEWALK_WEB_DATA}/world.map")
   message(FATAL_ERROR "MAZEWALK_WEB_DATA=${MAZEWALK_WEB_DATA}: not a data set (no tables.dat or world.map); `make web` draws one first")
 endif()
+# The page's table of keys, from the one table of keys (the native build's
+# settings_doc writes it): taken again whenever it changes.
+set(MAZEWALK_WEB_KEYS "" CACHE FILEPATH "The page's table of keys (a native build's web/keys.html)")
+if(NOT EXISTS "${MAZEWALK_WEB_KEYS}")
+  message(FATAL_ERROR "MAZEWALK_WEB_KEYS=${MAZEWALK_WEB_KEYS}: no table of keys there; `make web` writes one first")
+endif()
+file(READ "${MAZEWALK_WEB_KEYS}" MAZEWALK_WEB_KEYS_HTML)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${MAZEWALK_WEB_KEYS}")
 set(MAZEWALK_WEB_ICONS "" CACHE PATH "The desktop icon's pictures (a native build's desktop/)")
 set(web_icons "")
 foreach(size 48 64 128 256)

@@ -33,10 +33,10 @@ struct KeyRow {
 inline constexpr KeyRow kKeyRows[] = {
     {KeyGroup::kViewer, "Up, Down", "step forward, back", "step forward, back"},
     {KeyGroup::kViewer, "Left, Right", "turn by 6 degrees", "turn by 6 degrees"},
-    {KeyGroup::kViewer, "keypad +, keypad -",
+    {KeyGroup::kViewer, "keypad + and -",
      "change the projection scale, one step of 1000 a pass, from 1000 to 20000",
      "change the scale"},
-    {KeyGroup::kViewer, "=, - (main row)",
+    {KeyGroup::kViewer, "main-row = and -",
      "the same, for keyboards without a keypad: a window sends their own codes, then keypad plus "
      "or minus (`0D 4E`, `0C 4A`); the terminal and the page send keypad plus and minus",
      "the same, without a keypad"},

@@ -145,7 +145,7 @@ describe('the page\'s words', () => {
     }));
     assert.equal(text.h1, 'Mazewalk');
     assert.match(text.what, /^Two DOS-era programs, a ray-cast maze walk and a shading pattern/);
-    assert.match(text.body, /Up and Down step, Left and Right turn/);
+    assert.match(text.body, /Up, Down\s+step forward, back\s+Left, Right\s+turn by 6 degrees/);
     assert.match(text.body, /F\s+full screen and back/);
     assert.match(text.body, /copybench, the third program, times/);
     assert.doesNotMatch(text.body, /build\/bin|run .*on Linux|@MAZEWALK/);

@@ -149,22 +149,22 @@ TEST_F(WindowRun, Mode13hIsShownAt4x3ScaledToTheWindow) {
 }
 
 // The 640x480 mode's first picture gives the window, opened at 960x720 for
-// mode 13h, a whole multiple of 640x480 that fits the display (1280x960 of
-// 1280x1024), which the picture fills by twos; a window the user sizes
-// then shows it by the largest whole factor that fits, centred.
+// mode 13h, a whole multiple of 640x480 that leaves a tenth of the display
+// free (640x480 of 1280x1024), which the picture fills; a window the user
+// sizes then shows it by the largest whole factor that fits, centred.
 TEST_F(WindowRun, Mode12hTakesAWindowOfWholeFactors) {
     Child probe({kProbe, "12h"}, Window({{"MAZEWALK_FPS", "0"}}), dir.path());
     const unsigned long window = FindWindow(probe);
     ASSERT_NE(window, 0u) << probe.Err();
     Image capture;
-    ASSERT_TRUE(CaptureSettled(window, dir.File("capture.png"), 1280, 960, &capture));
+    ASSERT_TRUE(CaptureSettled(window, dir.File("capture.png"), 640, 480, &capture));
     ASSERT_TRUE(SendKeys(window, "key F12"));
     ASSERT_TRUE(SavedSoon(probe, Shot("window_probe0001.png"))) << probe.Err();
     const Image screen = Png(Shot("window_probe0001.png"));
     ASSERT_EQ(screen.width, 640);
     ASSERT_EQ(screen.height, 480);
-    EXPECT_EQ(LitBounds(capture, 0), (Rect{0, 0, 1280, 960}));
-    EXPECT_EQ(Agreement(capture, {0, 0, 1280, 960}, screen, 0), 1.0);
+    EXPECT_EQ(LitBounds(capture, 0), (Rect{0, 0, 640, 480}));
+    EXPECT_EQ(Agreement(capture, {0, 0, 640, 480}, screen, 0), 1.0);
 
     for (const auto& [width, height, place] : {std::tuple{1000, 800, Rect{180, 160, 640, 480}},
                                                std::tuple{1280, 1000, Rect{0, 20, 1280, 960}}}) {
@@ -330,7 +330,7 @@ std::string Geometry(unsigned long window) {
 // X server (the window_x11 test), where nobody acts on SDL's request for
 // full screen and the window does it by itself, and under a window manager
 // (window_x11_wm, which sets WINDOW_TEST_WM and runs only this test).  The
-// keyboard-poll probe's screen (640x480, in a window of 1280x960) does not
+// keyboard-poll probe's screen (640x480, in a window of its size) does not
 // change with Alt.
 TEST_F(WindowRun, AltEnterTwiceGivesTheSameWindowBack) {
     const bool underManager = std::getenv("WINDOW_TEST_WM") != nullptr;
@@ -342,7 +342,7 @@ TEST_F(WindowRun, AltEnterTwiceGivesTheSameWindowBack) {
     const unsigned long window = FindWindow(probe);
     ASSERT_NE(window, 0u) << probe.Err();
     Image before;
-    ASSERT_TRUE(CaptureSettled(window, dir.File("before.png"), 1280, 960, &before));
+    ASSERT_TRUE(CaptureSettled(window, dir.File("before.png"), 640, 480, &before));
     const std::string placed = Geometry(window);
     ASSERT_NE(placed, "");
 
@@ -355,7 +355,7 @@ TEST_F(WindowRun, AltEnterTwiceGivesTheSameWindowBack) {
 
     ASSERT_TRUE(SendKeys(window, "key alt+Return"));
     Image after;
-    ASSERT_TRUE(CaptureSettled(window, dir.File("after.png"), 1280, 960, &after));
+    ASSERT_TRUE(CaptureSettled(window, dir.File("after.png"), 640, 480, &after));
     EXPECT_EQ(Geometry(window), placed);
     EXPECT_TRUE(after.rgb == before.rgb) << "the window shows another picture than before";
 
@@ -409,9 +409,9 @@ TEST_F(WindowRun, PatterngenHoldsItsPictureUntilAKeyOrAClose) {
         EXPECT_EQ(run.Out(), "Output in 'eggcartn.pcx'.\n");
         EXPECT_TRUE(FileExists(dir.File("eggcartn.pcx")));
         Image capture;
-        ASSERT_TRUE(CaptureSettled(window, dir.File("held.png"), 1280, 960, &capture));
-        EXPECT_EQ(LitBounds(capture, 0), (Rect{0, 0, 1280, 960}));
-        EXPECT_EQ(Agreement(capture, {0, 0, 1280, 960}, Png(shot), 0), 1.0);
+        ASSERT_TRUE(CaptureSettled(window, dir.File("held.png"), 640, 480, &capture));
+        EXPECT_EQ(LitBounds(capture, 0), (Rect{0, 0, 640, 480}));
+        EXPECT_EQ(Agreement(capture, {0, 0, 640, 480}, Png(shot), 0), 1.0);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_TRUE(run.Running()) << "the window closed by itself";
         if (byKey) {

@@ -59,9 +59,11 @@ void SdlWindow::ToggleFullScreen() {
 
 // The first picture of a mode whose logical size is not the one the window
 // has (640x480 in a window opened at 960x720): the window takes the
-// smallest whole multiple of it at least as large as the size it opened
-// at, or the largest that the display has room for, centred again; a
-// window the user has sized or made full screen keeps its size.
+// smallest whole multiple of it at least as large as the size it opened at
+// where that leaves a tenth of the display for the window manager's frame
+// and the desktop around it, else the largest multiple that does (one at
+// least), centred again; a window the user has sized or made full screen
+// keeps its size.
 void SdlWindow::FitToPicture(const ScreenView& screen) {
     if (screen.pixels == nullptr || screen.width <= 0 || screen.height <= 0) return;
     fittedMode_ = screen.mode;
@@ -73,12 +75,12 @@ void SdlWindow::FitToPicture(const ScreenView& screen) {
     const bool full = fullByHand_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     if (full || width != chosenWidth_ || height != chosenHeight_) return;
     if (width % lw == 0 && height % lh == 0 && width / lw == height / lh) return;
-    int factor = std::max((width + lw - 1) / lw, (height + lh - 1) / lh);
-    SDL_Rect usable;
     const int index = std::max(SDL_GetWindowDisplayIndex(window_), 0);
-    if (SDL_GetDisplayUsableBounds(index, &usable) == 0 && usable.w > 0 && usable.h > 0)
-        factor = std::min(factor, std::min(usable.w / lw, usable.h / lh));
-    factor = std::max(factor, 1);
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(index, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    const int asLarge = std::max((width + lw - 1) / lw, (height + lh - 1) / lh);
+    const int roomy = std::min(usable.w * 9 / 10 / lw, usable.h * 9 / 10 / lh);
+    const int factor = std::max(std::min(asLarge, roomy), 1);
     chosenWidth_ = lw * factor;
     chosenHeight_ = lh * factor;
     SDL_SetWindowSize(window_, chosenWidth_, chosenHeight_);

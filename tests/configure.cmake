@@ -13,7 +13,8 @@ endif()
 target_compile_definitions(configure_summary_test PRIVATE MAZEWALK_CMAKE="${CMAKE_COMMAND}"
   MAZEWALK_HAS_WINDOW_DISPLAY=${has_window} MAZEWALK_HAS_TERMINAL_DISPLAY=${has_terminal})
 
-# make test's lines, cut to an 80-column terminal (scripts/ctest_lines.sh),
-# on a small CTest project of the test's own.
-mazewalk_test(ctest_lines_test SOURCES ctest_lines_test.cpp)
-target_compile_definitions(ctest_lines_test PRIVATE MAZEWALK_CMAKE="${CMAKE_COMMAND}")
+# The build's own lines (scripts/build.sh) and make test's, cut to an
+# 80-column terminal (scripts/ctest_lines.sh), on small projects of the
+# test's own.
+mazewalk_test(build_lines_test SOURCES build_lines_test.cpp)
+target_compile_definitions(build_lines_test PRIVATE MAZEWALK_CMAKE="${CMAKE_COMMAND}")

@@ -244,3 +244,35 @@ TEST(AppStream, ValidWithAndWithoutTheDocsScreenshots) {
 }
 
 } // namespace
+
+namespace {
+
+// True when the ELF file has a section of debugging information.
+bool HasDebugInfo(const std::string& file) {
+    const auto r = test_support::Shell("readelf -S -W " + Quote(file));
+    EXPECT_EQ(r.status, 0) << file << ": " << r.err;
+    return r.out.find(" .debug_info ") != std::string::npos;
+}
+
+// make install's own step (scripts/install.sh): the programs and modules
+// stripped of the debugging information the build gave them, nothing on
+// standard output, and in a pipe no line for each file installed.
+TEST(MakeInstall, StripsTheProgramsAndModulesAndSaysLittle) {
+    if (test_support::Shell("command -v readelf").status != 0) GTEST_SKIP() << "readelf is not installed";
+    // A build without debugging information (Release) has nothing to strip.
+    if (!HasDebugInfo(MAZEWALK_BIN_DIR "/patterngen")) GTEST_SKIP() << "this build has no debugging information";
+    ScratchDir scratch;
+    ASSERT_TRUE(scratch.ok());
+    const std::string prefix = scratch.File("prefix");
+    const auto r = RunProgram({kSource + "/scripts/install.sh", kBuild, prefix}, Env{{}, {"DESTDIR"}}, "", 120);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.find("-- Installing: "), std::string::npos) << r.err;
+    std::vector<std::string> elves = {"libexec/mazewalk", "bin/patterngen", "bin/copybench"};
+    for (const auto& entry : fs::directory_iterator(prefix + "/lib/mazewalk"))
+        elves.push_back("lib/mazewalk/" + entry.path().filename().string());
+    ASSERT_GE(elves.size(), 4u) << "no modules installed";
+    for (const std::string& elf : elves) EXPECT_FALSE(HasDebugInfo(prefix + "/" + elf)) << elf;
+}
+
+} // namespace

@@ -1,8 +1,10 @@
-// make test's lines (scripts/ctest_lines.sh), on a small CTest project of
-// the test's own: each test's result line fits an 80-column terminal, a
-// long name keeping its start and end and a parameterised test's
-// "# GetParam() = ..." left out; a failed test's output and the summary
-// still come, and the status is CTest's.
+// The build's own lines, on small CMake projects of the test's own: the
+// build (scripts/build.sh, as make runs it) says on standard error alone one
+// line when it made something and none when there was nothing to do, a
+// failure with what the tool said; make test's lines (scripts/ctest_lines.sh)
+// each fit an 80-column terminal, a long name keeping its start and end and
+// a parameterised test's "# GetParam() = ..." left out, a failed test's
+// output and the summary still come, and the status is CTest's.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,37 @@
 namespace {
 
 using test_support::ScratchDir;
+
+TEST(BuildLines, OneLineOnStandardErrorWhenTheBuildMadeSomethingNoneOtherwise) {
+    if (test_support::Shell("command -v ninja").status != 0) GTEST_SKIP() << "ninja is not installed";
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    test_support::WriteFile(dir.File("CMakeLists.txt"),
+                            "cmake_minimum_required(VERSION 3.25)\n"
+                            "project(lines NONE)\n"
+                            "add_custom_command(OUTPUT made.txt COMMAND ${CMAKE_COMMAND} -E touch made.txt)\n"
+                            "add_custom_target(made ALL DEPENDS made.txt)\n"
+                            "add_custom_target(broken COMMAND sh -c \"echo the tool said why >&2; exit 1\")\n");
+    const test_support::Env home{{{"HOME", dir.path()}, {"XDG_CONFIG_HOME", dir.File(".config")}}, {}};
+    const auto configured =
+        test_support::RunProgram({MAZEWALK_CMAKE, "-G", "Ninja", "-S", dir.path(), "-B", dir.File("build")}, home);
+    ASSERT_EQ(configured.status, 0) << configured.err;
+    const std::string build = MAZEWALK_SOURCE_DIR "/scripts/build.sh";
+    const auto first = test_support::RunProgram({build, dir.File("build"), "2"}, home);
+    EXPECT_EQ(first.status, 0);
+    EXPECT_EQ(first.out, "");
+    EXPECT_EQ(first.err, "build: everything in " + dir.File("build") + "\n");
+    EXPECT_TRUE(test_support::FileExists(dir.File("build/made.txt")));
+    const auto again = test_support::RunProgram({build, dir.File("build"), "2"}, home);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, "");
+    EXPECT_EQ(again.err, "") << "a build with nothing to do said something";
+    const auto broken = test_support::RunProgram({build, dir.File("build"), "2", "broken"}, home);
+    EXPECT_NE(broken.status, 0);
+    EXPECT_EQ(broken.out, "");
+    EXPECT_NE(broken.err.find("the tool said why\n"), std::string::npos) << broken.err;
+    EXPECT_NE(broken.err.find("build: broken in " + dir.File("build") + " failed\n"), std::string::npos) << broken.err;
+}
 
 TEST(CtestLines, EachResultFitsEightyColumnsAndTheStatusIsCtests) {
     ScratchDir dir;

@@ -115,7 +115,6 @@ TEST_F(Install, InstalledMazewalkWalksTheDefaultMazeFromAnyFolderAndUninstallEmp
     const std::string own = scratch.File("own");
     fs::create_directories(own);
     ASSERT_EQ(RunProgram({MKDATA_PATH, "--out", own, "--seed", "7"}).status, 0);
-    fs::copy_file(MAZEWALK_DATA_DIR "/tables.dat", own + "/tables.dat");
     const auto ownRun = Walk(prefix + "/bin/mazewalk", own, scratch.File("walk.keys"),
                              scratch.File("own.png"));
     const auto ownBuildRun = Walk(MAZEWALK_BIN_DIR "/mazewalk", own, scratch.File("walk.keys"),

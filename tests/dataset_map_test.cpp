@@ -282,6 +282,7 @@ TEST(DataSetMapCheck, ReadsMapTextAndNamesWhatIsNotAMapOfTheSet) {
         for (size_t i = 0; i < k.problems.size(); ++i) EXPECT_EQ(problems[i].text, k.problems[i]);
         EXPECT_EQ(problems[0].column, k.column);
         EXPECT_EQ(problems[0].row, k.row);
+        EXPECT_FALSE(problems[0].rule) << "a problem of the text taken for a rule";
     }
     // The viewer reads no further than a bad word: the cells after it stay
     // open floor, and the rules are checked on the map as it reads it.
@@ -290,7 +291,7 @@ TEST(DataSetMapCheck, ReadsMapTextAndNamesWhatIsNotAMapOfTheSet) {
     EXPECT_EQ(back.At(5, 1), 0);
     EXPECT_EQ(back.At(63, 63), 0);
     EXPECT_TRUE(std::any_of(stopped.begin(), stopped.end(), [](const dataset::MapProblem& p) {
-        return p.text.rfind("border cell (63, 1) is open (and ", 0) == 0;
+        return p.rule && p.text.rfind("border cell (63, 1) is open (and ", 0) == 0;
     }));
     // Past the 4096th number nothing counts for the cells.
     dataset::ReadMapText(text + "05\n", &back);

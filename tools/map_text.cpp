@@ -83,7 +83,8 @@ std::vector<MapProblem> ReadMapText(const std::string& text, WorldMap* map) {
                                     "number " + std::to_string(count + 1) +
                                         (inMap ? " (row " + std::to_string(r) + ", column " + std::to_string(c) + ")"
                                                : std::string()) +
-                                        ", " + Quoted(word) + ", is not a hexadecimal cell value"});
+                                        ", " + Quoted(word) + ", is not a hexadecimal cell value",
+                                    false});
             }
             reading = false;
         } else if (reading && count < static_cast<size_t>(kMapCellCount)) {
@@ -96,7 +97,8 @@ std::vector<MapProblem> ReadMapText(const std::string& text, WorldMap* map) {
         problems.push_back({-1, -1, "holds " + std::to_string(count) + " numbers, not exactly 4096" +
                                         (count < static_cast<size_t>(kMapCellCount)
                                              ? " (the viewer leaves the cells it does not reach open floor)"
-                                             : " (the viewer ignores those after the 4096th)")});
+                                             : " (the viewer ignores those after the 4096th)"),
+                                    false});
     for (MapProblem& p : FindMapProblems(*map)) problems.push_back(std::move(p));
     return problems;
 }

@@ -30,10 +30,13 @@ WorldMap GenerateMaze(uint32_t seed);
 
 // A rule a map breaks, in words, and the cell it is seen at ((column, row)
 // of the first cell that breaks it; -1, -1 for a rule of the whole map).
+// `rule` is false for a problem of the text itself (a word that is no cell
+// value, a count other than 4096), which no painting of cells can have.
 struct MapProblem {
     int column = -1;
     int row = -1;
     std::string text;
+    bool rule = true;
 };
 
 // The rules every map of the set keeps; one problem for each rule broken

@@ -1,7 +1,7 @@
 // The page's settings from its address (?prog=, ?options=, ?keys=, ?fps=,
-// and ?seed= through web/seed.js), and what is wrong with them in the
-// address's own words: each bad parameter is named as the address names
-// it, with what it accepts.
+// ?seed= through web/seed.js, ?map= and ?edit= through web/world_link.js),
+// and what is wrong with them in the address's own words: each bad
+// parameter is named as the address names it, with what it accepts.
 //
 // The page checks what only it knows (which programs it has, patterngen's
 // option bits) and fetches the key script; the program itself checks the
@@ -108,8 +108,9 @@ window.mazewalkAddress = (function () {
     return null;
   }
 
-  // The program and its options, the seed checked too (web/seed.js);
-  // throws the Problem of the first bad one.
+  // The program and its options, the seed checked too (web/seed.js), and
+  // the world and the editor (web/world_link.js); throws the Problem of the
+  // first bad one.
   function check(params) {
     const prog = program(params);
     const opts = options(params);
@@ -118,6 +119,7 @@ window.mazewalkAddress = (function () {
     } catch (e) {
       throw new Problem('seed', e.message + '.');
     }
+    window.mazewalkWorldLink.check(params);
     return { prog, options: opts };
   }
 

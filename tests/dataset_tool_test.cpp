@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -226,6 +227,28 @@ TEST(DataSetTool, AForcedRunKilledMidWriteLeavesTheOldWorld) {
     auto expected = seed3;
     expected["notes.txt"] = before.at("notes.txt");
     EXPECT_TRUE(Everything(mine) == expected);
+}
+
+// Asked to end while it writes (SIGTERM, here pending before it starts and
+// held back by the mask it inherits, so that it is seen after the first
+// file and cannot end the run): it stops, takes back what it wrote, and
+// leaves the old world as it was.
+TEST(DataSetTool, AnEndingSignalWhileItWritesLeavesTheOldWorld) {
+    Scratch s;
+    const std::string mine = HandMadeWorld(s);
+    const auto before = Everything(mine);
+    const Result asked = test_support::RunInChild([&] {
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        if (sigprocmask(SIG_BLOCK, &term, nullptr) != 0 || raise(SIGTERM) != 0) _exit(90);
+        execl(kTool.c_str(), kTool.c_str(), "--out", mine.c_str(), "--seed", "3", "--force",
+              static_cast<char*>(nullptr));
+        _exit(91);
+    });
+    EXPECT_EQ(asked.status, 1);
+    EXPECT_EQ(asked.err, "mkdata: interrupted: the folder " + mine + " is as it was\n");
+    EXPECT_TRUE(Everything(mine) == before) << "the old world was changed, or temporary files were left";
 }
 
 } // namespace

@@ -66,7 +66,6 @@ protected:
     // default maze's.
     void MakeWorld(const std::string& folder) const {
         ASSERT_EQ(RunProgram({MKDATA_PATH, "--out", folder, "--seed", "7"}).status, 0);
-        fs::copy_file(kDefault + "/tables.dat", folder + "/tables.dat");
     }
 
     ScratchDir scratch;

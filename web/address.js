@@ -1,9 +1,10 @@
 // The page's settings from its address (?prog=, ?options=, ?keys=, ?fps=,
-// ?touch=, ?movie=, ?stats=, and ?seed= through web/seed.js), and what is
-// wrong with them in the address's own words: each bad parameter is named
-// as the address names it, with what it accepts, and one given twice is
-// refused by its name.  Parameters the page does not know are left alone
-// (a link may carry a site's or a messenger's own).
+// ?touch=, ?movie=, ?stats=, ?seed= through web/seed.js, ?map= and ?edit=
+// through web/world_link.js), and what is wrong with them in the address's
+// own words: each bad parameter is named as the address names it, with
+// what it accepts, and one given twice is refused by its name.  Parameters
+// the page does not know are left alone (a link may carry a site's or a
+// messenger's own).
 //
 // The page checks what only it knows (which programs it has, patterngen's
 // option bits) and fetches the key script; the program itself checks the
@@ -36,7 +37,7 @@ window.mazewalkAddress = (function () {
 
   // The page's parameters, each taken once: a second one would leave it
   // unclear which of the two the link meant.
-  const kParameters = ['prog', 'options', 'keys', 'fps', 'seed', 'touch', 'movie', 'stats'];
+  const kParameters = ['prog', 'options', 'keys', 'fps', 'seed', 'map', 'edit', 'touch', 'movie', 'stats'];
   function once(params) {
     for (const name of kParameters) {
       const values = params.getAll(name);
@@ -136,9 +137,9 @@ window.mazewalkAddress = (function () {
     return null;
   }
 
-  // The program and its options, the seed (web/seed.js) and the switches
-  // checked too, and none given twice; throws the Problem of the first bad
-  // one.
+  // The program and its options, the seed (web/seed.js), the world and the
+  // editor (web/world_link.js) and the switches checked too, and none given
+  // twice; throws the Problem of the first bad one.
   function check(params) {
     once(params);
     const prog = program(params);
@@ -148,6 +149,7 @@ window.mazewalkAddress = (function () {
     } catch (e) {
       throw new Problem('seed', e.message + '.');
     }
+    window.mazewalkWorldLink.check(params);
     switches(params);
     return { prog, options: opts };
   }

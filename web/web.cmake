@@ -88,14 +88,16 @@ set_target_properties(mazewalk patterngen PROPERTIES
 file(GLOB web_data_files CONFIGURE_DEPENDS ${MAZEWALK_WEB_DATA}/*)
 set_property(TARGET mazewalk APPEND PROPERTY LINK_DEPENDS ${web_data_files})
 
-# The data tool's maze generator (the files mkdata builds it from), for
-# ?seed=: a module of its own, fetched only when a page asks for a seed, so
+# The data tool's maze code (the files mkdata builds it from): the
+# generator for ?seed=, the map's reading and rules for ?map= and the world
+# editor, and the viewer's run-length code for the editor's pictures; a
+# module of its own, fetched only when a page asks for one of these, so
 # that the programs' module holds the programs alone.
 add_executable(mazegen ${CMAKE_CURRENT_LIST_DIR}/mazegen.cpp
   ${CMAKE_SOURCE_DIR}/tools/maze.cpp ${CMAKE_SOURCE_DIR}/tools/map_rules.cpp
-  ${CMAKE_SOURCE_DIR}/tools/noise.cpp)
+  ${CMAKE_SOURCE_DIR}/tools/map_text.cpp ${CMAKE_SOURCE_DIR}/tools/noise.cpp)
 mazewalk_headers(mazegen_headers tools/maze.h tools/art.h tools/noise.h tools/picture.h tools/palette.h)
-target_link_libraries(mazegen PRIVATE mazegen_headers)
+target_link_libraries(mazegen PRIVATE mazegen_headers platform_run pcxformat)
 set_target_properties(mazegen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MAZEWALK_BIN_DIR} SUFFIX .js)
 target_link_options(mazegen PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createMazegen -sENVIRONMENT=web
   -sFILESYSTEM=0 -sALLOW_MEMORY_GROWTH=1 "-sEXPORTED_RUNTIME_METHODS=[UTF8ToString]")
@@ -107,7 +109,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/source_link.cmake)
 mazewalk_web_source_link("${MAZEWALK_WEB_SOURCE_URL}" MAZEWALK_WEB_SOURCE_LINK)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html ${MAZEWALK_BIN_DIR}/index.html @ONLY)
 foreach(file page.js picture.js address.js share.js gamepad.js touch_keys.js fullscreen.js seed.js loader.js page.css
-             manifest.webmanifest)
+             world_link.js editor.js editor_grid.js editor.css manifest.webmanifest)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${MAZEWALK_BIN_DIR}/${file} COPYONLY)
 endforeach()
 # The icon: the desktop icon, copied again whenever the native build draws

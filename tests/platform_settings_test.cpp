@@ -37,7 +37,7 @@ TEST(PlatformSettings, BadValueEndsThePowerOnWithOneLine) {
          {"MAZEWALK_SCREENSHOT", "/nonexistent/shot.png", "No such file or directory"}},
         {{{"MAZEWALK_SCREENSHOT", "/proc/shot.png"}}, nullptr, {"MAZEWALK_SCREENSHOT", "/proc/shot.png"}},
         {{{"MAZEWALK_SCREENSHOT", "@dir.png"}}, nullptr, {"MAZEWALK_SCREENSHOT", "Is a directory"}},
-        {{{"MAZEWALK_KEYS", "@zero"}}, nullptr, {"MAZEWALK_KEYS", "zero", "line 1", "4096"}},
+        {{{"MAZEWALK_KEYS", "@zero"}}, nullptr, {"MAZEWALK_KEYS", "zero", "a character device, not a regular file or a pipe"}},
         {{{"MAZEWALK_FPS", "00001001"}}, nullptr, {"MAZEWALK_FPS", "00001001"}},
         {{{"MAZEWALK_KEYS", "/nonexistent"}}, nullptr, {"MAZEWALK_KEYS", "/nonexistent"}},
         {{{"MAZEWALK_KEYS", dirKeys}}, nullptr, {"MAZEWALK_KEYS"}},

@@ -194,8 +194,10 @@ TEST(PlatformSettings, KeyScriptsFromPipesAreBoundedAndNeverWaitedFor) {
                         {"TMPDIR", scratch.File("tmp")}};
     const std::string probe = std::string("'") + PLATFORM_PROBE + "'";
 
-    const plat::ChildResult endless =
-        plat::RunChild("/bin/sh", {"-c", "yes '0 48' | exec " + probe + " say:ran"}, env, scratch);
+    // 64 MB checked line by line: a while under a sanitizer, so the run is
+    // given all the time the test itself has.
+    const plat::ChildResult endless = test_support::RunProgram(
+        {"/bin/sh", "-c", "yes '0 48' | exec " + probe + " say:ran"}, {env, {}}, scratch.path(), 280);
     ASSERT_TRUE(endless.exited) << "the script was read without end";
     EXPECT_EQ(endless.status, 2);
     EXPECT_EQ(endless.out, "");

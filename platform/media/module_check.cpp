@@ -148,7 +148,8 @@ std::string ElfFault(int fd, uint64_t size) {
     const std::string whole = "not a whole module of this machine (" + std::to_string(size) + " bytes)";
     ElfW(Ehdr) header;
     if (!ReadAt(fd, &header, sizeof header, 0)) return whole;
-    if (header.e_type != ET_DYN) return "not a module: not a shared object (ELF type " + std::to_string(header.e_type) + ")";
+    if (header.e_type != ET_DYN)
+        return "not a module: not a shared object (ELF type " + std::to_string(header.e_type) + ")";
     if (header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0 || header.e_phnum > kMostSegments ||
         !Within(header.e_phoff, static_cast<uint64_t>(header.e_phnum) * sizeof(ElfW(Phdr)), size) ||
         (header.e_shnum != 0 &&

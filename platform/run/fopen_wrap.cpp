@@ -12,11 +12,11 @@
 //
 // Not emulated: DOS's own device names (CON, NUL) opened as files.
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#include <unistd.h>
 
 #include "platform/run/inputs.h"
 

@@ -34,6 +34,8 @@ if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
   mazewalk_test(terminal_suspend_test SOURCES terminal_suspend_test.cpp
                 LIBS platform_terminal terminal_capture)
   mazewalk_needs(terminal_suspend_test mazewalk data_set data_tables)
+  target_compile_definitions(terminal_suspend_test PRIVATE PLATFORM_PROBE="$<TARGET_FILE:platform_probe>")
+  add_dependencies(terminal_suspend_test platform_probe)
 endif()
 
 # mazewalk's passes on a terminal without releases.

@@ -17,7 +17,7 @@ window.mazewalkAddress = (function () {
   const kPrograms = ['mazewalk', 'patterngen'];
   const kScriptForm = 'A key script is lines of FRAME BYTE… (a frame count, then the keyboard\'s ' +
     'bytes in two hexadecimal digits each, e.g. 0 E0 48), split by ; or newlines; # starts a comment.';
-  const kKeysTake = '?keys= takes the script itself or a key script\'s address.';
+  const kKeysTake = '?keys= takes the script itself or the path of a key script on this page\'s own site.';
 
   // A bad parameter: `param` as the address names it.
   class Problem extends Error {
@@ -71,7 +71,12 @@ window.mazewalkAddress = (function () {
   }
 
   // Where ?keys= came from, for the program's messages: {text, from}, with
-  // `from` the script's address, or null for a script in the address.
+  // `from` the script's address, or null for a script in the address.  A
+  // compressed script is inflated with a bound (web/share.js); a script's
+  // address must be a path on the page's own site, which alone is asked
+  // (also through redirects): an address with a scheme or a host, another
+  // site's (an intranet's) or even this one's written out whole, is refused
+  // unasked, so that a link cannot make a visitor's browser call elsewhere.
   async function keyScript(params, decode, isCompressed) {
     const keys = params.get('keys');
     if (!keys) return null;
@@ -81,6 +86,10 @@ window.mazewalkAddress = (function () {
       try {
         text = await decode(keys);
       } catch (e) {
+        if (e.limit)
+          throw new Problem('keys', `keys=${shorten(keys)}: a compressed key script longer than ` +
+                            `${Math.round(e.limit / 1048576)} MB once inflated (a walk that long is shared by its ` +
+                            'recording, not by a link).');
         throw new Problem('keys', `keys=${shorten(keys)}: not a compressed key script (the link ` +
                           'may have been cut short).');
       }
@@ -92,12 +101,17 @@ window.mazewalkAddress = (function () {
     } catch (e) {
       throw new Problem('keys', `keys=${keys}: neither a key script nor an address.\n${kScriptForm}\n${kKeysTake}`);
     }
+    if (/^[A-Za-z][A-Za-z0-9+.-]*:/.test(keys.trim()) || url.origin !== location.origin) {
+      const where = url.origin === 'null' ? url.protocol : url.origin;
+      throw new Problem('keys', `keys=${keys}: a key script is fetched only from this page's own site, by a ` +
+                        `path (such as walks/hall.keys), and this names ${where}; it was not asked.\n${kKeysTake}`);
+    }
     let response;
     try {
-      response = await fetch(url);
+      response = await fetch(url, { mode: 'same-origin', credentials: 'same-origin' });
     } catch (e) {
       throw new Problem('keys', `keys=${keys}: the key script at ${url.href} cannot be fetched ` +
-                        '(no answer, or its server does not let this page read it).');
+                        '(no answer, or it is sent on to another site).');
     }
     if (!response.ok) {
       const why = `${response.status} ${response.statusText}`.trim();

@@ -86,6 +86,11 @@ void OnGraceExpired(int) {
 
 } // namespace
 
+void IgnoreWriteSignals() {
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
 void CatchEndingSignals(const char* name, void (*outputs)()) {
     if (installed) return;
     completeOutputs = outputs;
@@ -117,7 +122,7 @@ void CatchEndingSignals(const char* name, void (*outputs)()) {
     }
     action.sa_handler = OnGraceExpired;
     ::sigaction(SIGALRM, &action, &savedAlarm);
-    ::signal(SIGXFSZ, SIG_IGN);
+    IgnoreWriteSignals();
     installed = true;
 }
 

@@ -14,15 +14,20 @@
 // block.  The display is not restored then.
 //
 // Signals ignored by whoever started the program (nohup's SIGHUP, a
-// background job's SIGINT) stay ignored.  SIGXFSZ is ignored from power-on
-// for the rest of the process, so that a write past the file-size limit
-// fails as an error (EFBIG) that names its file, instead of ending the run
-// with nothing said.
+// background job's SIGINT) stay ignored.  SIGXFSZ and SIGPIPE are ignored
+// from power-on for the rest of the process (IgnoreWriteSignals), so that
+// a write past the file-size limit, or to a pipe whose reader has gone
+// (`mazewalk | true`), fails as an error (EFBIG, EPIPE) that the run names
+// and ends with, every output completed, instead of ending the run with
+// nothing said.
 #pragma once
 
 namespace pc {
 
 constexpr unsigned kSignalGraceSeconds = 3;
+
+// SIGXFSZ and SIGPIPE ignored from now on: writes fail instead.
+void IgnoreWriteSignals();
 
 // Installs the handlers (and the grace timer's SIGALRM handler), keeping
 // the dispositions found to restore.  `name` names the program in the

@@ -17,9 +17,10 @@ const kTypes = {
 };
 
 // Serves `root` on 127.0.0.1 (a free port), and `extra` (URL path -> text)
-// beside it.  Resolves to {url, close}.
+// beside it, taking addresses as long as a browser sends (up to 2 MB).
+// Resolves to {url, close}.
 export async function serve(root, extra = {}) {
-  const server = http.createServer((request, response) => {
+  const server = http.createServer({ maxHeaderSize: 4 << 20 }, (request, response) => {
     const where = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     if (where in extra) {
       response.writeHead(200, { 'Content-Type': 'text/plain' });

@@ -20,8 +20,16 @@ static_assert(std::atomic<int>::is_always_lock_free);
 struct sigaction savedWinch {}, savedTstp{}, savedCont{};
 
 void OnWindowChange(int) { resized = 1; }
-void OnStop(int) { stopAsked = 1; }
-void OnContinue(int) { continued = 1; }
+// A continue after a stop not yet acted on undoes it, as the kernel drops a
+// pending stop when a continue comes: the last of them is what holds.
+void OnStop(int) {
+    continued = 0;
+    stopAsked = 1;
+}
+void OnContinue(int) {
+    stopAsked = 0;
+    continued = 1;
+}
 
 void Handle(int signal, void (*handler)(int), struct sigaction* saved) {
     struct sigaction action {};
@@ -71,7 +79,9 @@ void TerminalSignals::StopNow() {
     sigemptyset(&tstp);
     sigaddset(&tstp, SIGTSTP);
     ::pthread_sigmask(SIG_UNBLOCK, &tstp, &old);
-    ::kill(0, SIGTSTP);    // stopped here until continued
+    // Stopped here until continued, unless a continue came while the
+    // terminal was being given back.
+    if (continued == 0) ::kill(0, SIGTSTP);
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     ::sigaction(SIGTSTP, &ours, nullptr);
     stopAsked = 0;

@@ -3,6 +3,8 @@
 // (SIGTSTP) and a continue (SIGCONT).  Their handlers only set flags; the
 // display acts on them at its next frame: it gives the terminal back before
 // it stops, and takes it again and draws everything afresh once continued.
+// A continue that comes after a stop the display has not yet made cancels
+// it (kill -CONT; kill -TSTP; kill -CONT leaves the run going).
 // The ending signals (SIGINT, SIGTERM, SIGHUP) are the run's, not these.
 #pragma once
 

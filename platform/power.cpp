@@ -170,6 +170,7 @@ bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& setting
     m.capture.SetPace(ClipPace(m.backend != nullptr, m.settings.fps,
                                program.boundary == Boundary::kKeyboardPoll));
     m.capture.KeepNotices(m.backend != nullptr && m.backend->DrawsOnTerminal());
+    SetDisplayRestoreOnSignal(m.backend != nullptr ? m.backend->RestoreOnSignal() : nullptr);
     m.ticks.Start(ClockMode(m));
     m.poweredOn = true;
     return true;

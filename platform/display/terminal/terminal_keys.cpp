@@ -4,6 +4,7 @@
 
 #include <termkey.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 
@@ -159,6 +160,18 @@ bool TerminalKeys::ControlSequence(std::string_view token, Clock::time_point now
                    params[0][0] == 2026) {
             const long state = params[1][0];
             replies_.synchronizedUpdate = state >= 1 && state <= 3 ? 1 : 0;
+        } else if (final == 'y' && intermediates == "$" && params.size() >= 2 &&
+                   params[0][0] == 1070) {
+            replies_.privateRegisters = params[1][0] >= 0 && params[1][0] <= 4 ? static_cast<int>(params[1][0]) : 0;
+        } else if (final == 'S' && params.size() >= 3 && params[1][0] == 0) {
+            // XTSMGRAPHICS: item; status 0 (success); the value.
+            constexpr long kMost = 1 << 16;
+            if (params[0][0] == 1 && params[2][0] > 0)
+                replies_.colourRegisters = static_cast<int>(std::min(params[2][0], kMost));
+            if (params[0][0] == 2 && params.size() >= 4 && params[2][0] > 0 && params[3][0] > 0) {
+                replies_.pictureWidth = static_cast<int>(std::min(params[2][0], kMost));
+                replies_.pictureHeight = static_cast<int>(std::min(params[3][0], kMost));
+            }
         }
         return true;
     }

@@ -50,6 +50,14 @@ struct TerminalReplies {
     bool kittyGraphics = false;       // it answered the graphics protocol query with OK
     int synchronizedUpdate = -1;      // mode 2026: -1 no reply, 0 not known, 1 known
     int cellWidth = 0, cellHeight = 0;   // pixels of one cell, 0 when not said
+    // XTSMGRAPHICS: the colour registers, and the largest sixel picture in
+    // pixels; 0 when not said.
+    int colourRegisters = 0;
+    int pictureWidth = 0, pictureHeight = 0;
+    // Mode 1070 (a private set of colour registers for each sixel
+    // picture): -1 no reply, else DECRQM's 0 not known, 1 set, 2 reset,
+    // 3 always set, 4 always reset.
+    int privateRegisters = -1;
 };
 
 class TerminalKeys {

@@ -1,7 +1,8 @@
 // The terminal's keyboard fed byte by byte, on a clock of the test's own:
 // the kitty protocol's presses, repeats and releases; where the terminal
 // sends presses only, taps and holds as the program's passes see them; Esc told apart from sequences;
-// keypad and main-row plus and minus; the replies to the backend's queries.
+// keypad and main-row plus and minus; the replies to the backend's queries
+// (sixel's limits among them).
 
 #include <gtest/gtest.h>
 
@@ -237,7 +238,9 @@ TEST_F(Keys, PlusAndMinusFromTheKeypadAndTheMainRow) {
 }
 
 TEST_F(Keys, RepliesAreReadAndSendNoKeys) {
-    EXPECT_EQ(At(0, "\x1b[?1u\x1b[?2026;2$y\x1b[6;20;10t\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c"), Bytes{});
+    EXPECT_EQ(At(0, "\x1b[?1u\x1b[?2026;2$y\x1b[6;20;10t\x1b_Gi=31;OK\x1b\\\x1b[?1;0;256S\x1b[?2;0;1000;900S"
+                    "\x1b[?1070;1$y\x1b[?62;4;22c"),
+              Bytes{});
     const pc::TerminalReplies& r = keys.replies();
     EXPECT_TRUE(r.kittyKeyboard);
     EXPECT_EQ(r.synchronizedUpdate, 1);
@@ -246,6 +249,19 @@ TEST_F(Keys, RepliesAreReadAndSendNoKeys) {
     EXPECT_TRUE(r.kittyGraphics);
     EXPECT_TRUE(r.sixel);
     EXPECT_TRUE(r.primaryAttributes);
+    EXPECT_EQ(r.colourRegisters, 256);
+    EXPECT_EQ(r.pictureWidth, 1000);
+    EXPECT_EQ(r.pictureHeight, 900);
+    EXPECT_EQ(r.privateRegisters, 1);
+
+    // XTSMGRAPHICS's failures say nothing of the limits.
+    TerminalKeys refused;
+    Bytes none;
+    refused.Feed("\x1b[?1;3;0S\x1b[?2;1;0S\x1b[?1070;0$y", start, &none);
+    EXPECT_EQ(none, Bytes{});
+    EXPECT_EQ(refused.replies().colourRegisters, 0);
+    EXPECT_EQ(refused.replies().pictureWidth, 0);
+    EXPECT_EQ(refused.replies().privateRegisters, 0);
 
     TerminalKeys plain;
     Bytes out;

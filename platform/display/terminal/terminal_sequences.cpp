@@ -37,6 +37,7 @@ public:
                 stringKind_ = c;
                 keys_.clear();
                 inKeys_ = c == '_';
+                keysComplete_ = false;
             } else if (byte >= 0x20 && byte < 0x30) {
                 // An intermediate byte: the escape goes on.
             } else {
@@ -57,14 +58,18 @@ public:
             if (c == kEsc) {
                 state_ = State::kStringEscape;
             } else if (c == '\a' && stringKind_ == ']') {
-                EndString();
+                EndString(false);
             } else if (inKeys_) {
-                if (c == ';' || keys_.size() >= 256) inKeys_ = false;
-                else keys_.push_back(c);
+                if (c == ';' || keys_.size() >= 256) {
+                    inKeys_ = false;
+                    keysComplete_ = true;
+                } else {
+                    keys_.push_back(c);
+                }
             }
             break;
         case State::kStringEscape:
-            EndString();
+            EndString(false);
             if (c != '\\') Feed(c);   // an escape that ended the string all the same
             break;
         }
@@ -74,10 +79,13 @@ public:
     bool synchronized() const { return synchronized_; }
     bool pictureUnfinished() const { return pictureUnfinished_; }
 
-    // Ends the control string being read, as a terminator would.
-    void EndString() {
+    // Ends the control string being read, as a terminator would (`cut`:
+    // one written here, the string cut short).
+    void EndString(bool cut) {
         state_ = State::kGround;
         if (stringKind_ != '_' || keys_.empty() || keys_[0] != 'G') return;
+        // A chunk cut in its keys says nothing of the picture's chunks.
+        if (cut && !keysComplete_ && inKeys_) return;
         // A kitty graphics command: "m=1" says that more chunks follow.
         bool more = false;
         std::string_view keys = std::string_view(keys_).substr(1);
@@ -97,6 +105,7 @@ private:
     std::string control_;    // a control sequence's bytes after CSI
     std::string keys_;       // a kitty command's keys, before its ';'
     bool inKeys_ = false;
+    bool keysComplete_ = false;
     bool synchronized_ = false;
     bool pictureUnfinished_ = false;
 };
@@ -121,7 +130,7 @@ std::string EndOfCutFrame(std::string_view frame, size_t sent) {
     // is all the terminal gets of it.
     if (f.state() == State::kString) {
         end += "\x1b\\";
-        f.EndString();
+        f.EndString(true);
     }
     if (f.pictureUnfinished()) end += "\x1b_Gm=0;\x1b\\";
     if (f.synchronized()) end += "\x1b[?2026l";

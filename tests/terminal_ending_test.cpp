@@ -8,7 +8,10 @@
 //     cursor shown, and then the report, whole, outside any sequence;
 //   - with SIGTERM: the run ends by it (status 143) within the signal
 //     path's grace, the terminal's modes as they were found (not raw),
-//     and the alternate screen left once it reads again.
+//     and the alternate screen left once it reads again;
+// and F12's "screenshot saved as" line, kept while the picture has the
+// terminal, comes after the terminal is given back and after the report,
+// naming the numbered file the window would have written.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -64,7 +67,7 @@ void RunMazewalk(const std::string& dir) {
     ::_exit(127);
 }
 
-class TerminalNotRead : public ::testing::Test {
+class TerminalEnding : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.ok());
@@ -113,7 +116,7 @@ protected:
     ScratchDir dir;
 };
 
-TEST_F(TerminalNotRead, JustAfterEscTheReportFollowsTheRestoredScreenWhole) {
+TEST_F(TerminalEnding, NotReadJustAfterEscTheReportFollowsTheRestoredScreenWhole) {
     PtyChild child(100, 30, [this] { RunMazewalk(dir.path()); });
     ASSERT_TRUE(child.started());
     ReadFrames(child, 10);
@@ -138,7 +141,7 @@ TEST_F(TerminalNotRead, JustAfterEscTheReportFollowsTheRestoredScreenWhole) {
     EXPECT_NE(after.c_lflag & ECHO, 0u);
 }
 
-TEST_F(TerminalNotRead, SigtermEndsTheRunWithinTheGraceAndTheModesRestored) {
+TEST_F(TerminalEnding, SigtermWhileNotReadEndsTheRunWithinTheGraceAndTheModesRestored) {
     PtyChild child(100, 30, [this] { RunMazewalk(dir.path()); });
     ASSERT_TRUE(child.started());
     ReadFrames(child, 10);
@@ -159,6 +162,36 @@ TEST_F(TerminalNotRead, SigtermEndsTheRunWithinTheGraceAndTheModesRestored) {
     ASSERT_NE(left, std::string::npos) << "the alternate screen was not left";
     EXPECT_TRUE(BetweenSequences(out, left));
     EXPECT_NE(out.find("\x1b[?25h", left > 40 ? left - 40 : 0), std::string::npos) << "the cursor was not shown";
+}
+
+TEST_F(TerminalEnding, F12sLineComesOnceTheTerminalIsGivenBack) {
+    PtyChild child(100, 30, [this] { RunMazewalk(dir.path()); });
+    ASSERT_TRUE(child.started());
+    ReadFrames(child, 10);
+    child.Type("\x1b[24~");   // F12, as xterm sends it
+    const std::string still = dir.File("mazewalk/mazewalk0001.png");
+    const auto until = pty_run::Clock::now() + std::chrono::seconds(60);
+    while (!FileExists(still) && pty_run::Clock::now() < until && !child.Exited()) child.Read(65536, 50);
+    ASSERT_TRUE(FileExists(still)) << "F12 wrote no still";
+    const size_t before = child.output.size();
+    child.Type("\x1b");
+    ASSERT_EQ(child.Finish(60), 0);
+    const std::string& out = child.output;
+    const std::string line = "screenshot saved as " + still;
+    const size_t said = out.find(line);
+    ASSERT_NE(said, std::string::npos) << "no line naming the still";
+    EXPECT_GE(said, before) << "the line was said while the picture had the terminal";
+    const size_t left = out.rfind("\x1b[?1049l", said);
+    ASSERT_NE(left, std::string::npos);
+    EXPECT_EQ(out.find("\x1b[?1049h", left), std::string::npos);
+    const size_t report = out.find("Raycasting Performance");
+    ASSERT_NE(report, std::string::npos);
+    EXPECT_LT(report, said) << "the line came before the report";
+    IndexedPng png;
+    std::string why;
+    ASSERT_TRUE(ReadIndexedPng(still, &png, &why)) << why;
+    EXPECT_EQ(png.width, 320);
+    EXPECT_EQ(png.height, 200);
 }
 
 } // namespace

@@ -274,3 +274,53 @@ TEST_F(Keys, RepliesAreReadAndSendNoKeys) {
 }
 
 } // namespace
+
+namespace {
+
+// F12 and Shift+F12 as each kind of terminal sends them: the display's
+// own keys, counted once a press, and nothing for the program.
+TEST(DisplayKeys, F12IsAStillAndShiftF12AClipAndNeitherReachesTheProgram) {
+    struct Case {
+        const char* name;
+        bool kitty;            // releases reported
+        std::string bytes;
+        bool still, clip;
+    };
+    const Case cases[] = {
+        {"xterm's F12", false, "\x1b[24~", true, false},
+        {"xterm's Shift+F12", false, "\x1b[24;2~", false, true},
+        {"kitty's F12 pressed and released", true, "\x1b[24~\x1b[24;1:3~", true, false},
+        {"kitty's Shift+F12 pressed, repeated, released", true, "\x1b[24;2~\x1b[24;2:2~\x1b[24;2:3~", false, true},
+        {"kitty's F12 with its event type", true, "\x1b[24;1:1~", true, false},
+        {"F11 is the program's", false, "\x1b[23~", false, false},
+    };
+    for (const Case& c : cases) {
+        pc::TerminalKeys keys;
+        keys.SetReleasesReported(c.kitty);
+        Bytes out;
+        const auto now = TerminalKeys::Clock::now();
+        keys.Feed(c.bytes, now, &out);
+        keys.Tick(now + milliseconds(100), &out);
+        const pc::DisplayKeys got = keys.TakeDisplayKeys();
+        EXPECT_EQ(got.still, c.still) << c.name;
+        EXPECT_EQ(got.clip, c.clip) << c.name;
+        const bool any = !out.empty();
+        EXPECT_EQ(any, !c.still && !c.clip) << c.name << ": bytes for the program";
+        EXPECT_FALSE(keys.TakeDisplayKeys().still) << c.name << ": counted twice";
+    }
+    // A terminal without releases repeats a held F12: one still, until a
+    // press after the repeat's wait.
+    pc::TerminalKeys keys;
+    Bytes out;
+    const auto start = TerminalKeys::Clock::now();
+    for (int ms : {0, 500, 533, 566})
+        keys.Feed("\x1b[24~", start + milliseconds(ms), &out);
+    EXPECT_TRUE(keys.TakeDisplayKeys().still);
+    keys.Feed("\x1b[24~", start + milliseconds(600), &out);
+    EXPECT_FALSE(keys.TakeDisplayKeys().still) << "a repeat counted as a press";
+    keys.Feed("\x1b[24~", start + milliseconds(2000), &out);
+    EXPECT_TRUE(keys.TakeDisplayKeys().still);
+    EXPECT_TRUE(out.empty());
+}
+
+} // namespace

@@ -51,6 +51,7 @@ public:
     void Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) override;
     void LastScreen(const ScreenView& /*screen*/) override { GiveBack(); }
     bool DrawsOnTerminal() const override { return true; }
+    DisplayKeys TakeDisplayKeys() override { return keys_.TakeDisplayKeys(); }
     SignalRestore RestoreOnSignal() const override { return &TerminalSignals::RestoreOnSignal; }
 
 private:

@@ -14,6 +14,7 @@ namespace pc {
 namespace {
 
 constexpr char kEsc = '\x1b';
+constexpr uint8_t kF12 = 0x58;   // its make code
 
 TermKey* Tk(void* p) { return static_cast<TermKey*>(p); }
 
@@ -209,8 +210,24 @@ bool TerminalKeys::ControlSequence(std::string_view token, Clock::time_point now
         if (params[1][1] == 2) event = Event::kRepeat;
         if (params[1][1] == 3) event = Event::kRelease;
     }
+    if (key.code == kF12 && !key.extended) {
+        const long mods = params.size() >= 2 ? params[1][0] - 1 : 0;
+        DisplayKey(mods > 0 && (mods & 1) != 0, event, false, now);
+        return true;
+    }
     if (key.code != 0) Apply({key.code, key.extended}, event, false, now, out);
     return true;
+}
+
+void TerminalKeys::DisplayKey(bool shifted, Event event, bool synthesized, Clock::time_point now) {
+    if (event != Event::kPress && event != Event::kTap) return;
+    if (synthesized) {
+        const bool repeat = lastDisplayKey_ != Clock::time_point{} && now - lastDisplayKey_ < kFirstRepeatWait;
+        lastDisplayKey_ = now;
+        if (repeat) return;
+    }
+    if (shifted) displayKeys_.clip = true;
+    else displayKeys_.still = true;
 }
 
 void TerminalKeys::Legacy(std::string_view token, Clock::time_point now, std::vector<uint8_t>* out) {
@@ -222,6 +239,13 @@ void TerminalKeys::Legacy(std::string_view token, Clock::time_point now, std::ve
         TermKeyResult r = termkey_getkey(tk, &k);
         if (r == TERMKEY_RES_AGAIN) r = termkey_getkey_force(tk, &k);
         if (r != TERMKEY_RES_KEY) break;
+        // F12, and Shift+F12, which terminfo names F24 where the terminal
+        // sends shifted function keys as keys of their own (xterm).
+        if (k.type == TERMKEY_TYPE_FUNCTION && (k.code.number == 12 || k.code.number == 24)) {
+            DisplayKey(k.code.number == 24 || (k.modifiers & TERMKEY_KEYMOD_SHIFT) != 0, Event::kPress,
+                       !releasesReported_, now);
+            continue;
+        }
         const PcKey pc = TermKeyKeyToPc(k);
         if (pc.code == 0) continue;
         if (!releasesReported_) {

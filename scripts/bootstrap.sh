@@ -16,10 +16,11 @@ set -u
 mode=${1:-test}
 
 # Building and running: the compiler and build tools, libpng for
-# screenshots, and what the displays need (SDL2 for the window).
+# screenshots, and what the displays need (SDL2 for the window; Chafa,
+# libtermkey and zlib for the terminal).
 run_packages=(
   cmake g++ make pkg-config ninja-build
-  libpng-dev libsdl2-dev libgif-dev libchafa-dev libtermkey-dev
+  libpng-dev libsdl2-dev libgif-dev libchafa-dev libtermkey-dev zlib1g-dev
 )
 # Testing: GoogleTest and Google Benchmark, clang for the fuzz targets and
 # the sanitizers' runtime, a virtual X server with the tools that drive and

@@ -15,10 +15,22 @@
 // to CSI 16 t or TIOCGWINSZ, or is taken as twice as tall as wide.  Drawing
 // is Chafa's block symbols, only the cells that changed, in 24-bit colour
 // where COLORTERM says truecolor or 24bit and in the 256-colour palette
-// elsewhere; or whole pictures through the kitty or sixel graphics protocol
-// where the terminal answers for one (the terminal setting chooses instead),
-// sent again only when the screen changed: kitty pictures near the screen's
-// own size for the terminal to scale, sixel pictures at the cells' pixels.
+// elsewhere; or pixels through the kitty or sixel graphics protocol where
+// the terminal answers for one (the terminal setting chooses instead):
+// sixel pictures of the cells that changed at the terminal's own pixels,
+// the DAC's colours as its colour registers, within the largest picture it
+// says it takes (terminal_sixel.h); kitty pictures of the screen at its own
+// size for the terminal to scale (terminal_kitty.h).  F12 and Shift+F12
+// are the display's own keys (a still, a clip), as in the window.
+//
+// The terminal is given back in one place (Leave): its modes first,
+// without waiting; then the frame on its way finished, or cut where the
+// terminal is between sequences (terminal_sequences.h), and the bytes that
+// restore its screen; a terminal that takes nothing in time loses what it
+// has not read, so that these come first when it reads again.  No wait
+// there outlasts the signal path's grace, whose own restore
+// (RestoreOnSignal) puts the modes back should the end be stuck all the
+// same.
 // Every frame goes out whole and in order through a writer thread
 // (terminal_output.h), inside synchronized-update mode (2026) where the
 // terminal knows it; a frame that finds the one before still on its way is

@@ -12,10 +12,10 @@ mazewalk_test(terminal_pixels_test SOURCES terminal_pixels_test.cpp
 mazewalk_test(terminal_ending_test SOURCES terminal_ending_test.cpp LIBS platform_terminal LABELS display)
 mazewalk_needs(terminal_ending_test mazewalk data_set data_tables)
 
-# mazewalk in xterm and kitty on a virtual X server of its own.
+# mazewalk in xterm and kitty on a virtual X server of its own (it skips,
+# saying so, where Xvfb or a terminal is missing).
 find_package(X11)
-find_program(XVFB_RUN xvfb-run)
-if(X11_FOUND AND XVFB_RUN AND TARGET mazewalk)
+if(X11_FOUND AND TARGET mazewalk)
   add_executable(terminal_x11_test terminal_x11_test.cpp window_support.cpp)
   target_link_libraries(terminal_x11_test PRIVATE test_support X11::X11 PNG::PNG GTest::gtest GTest::gtest_main)
   target_compile_definitions(terminal_x11_test PRIVATE
@@ -23,8 +23,7 @@ if(X11_FOUND AND XVFB_RUN AND TARGET mazewalk)
     MAZEWALK_DATA_DIR="${MAZEWALK_DATA_DIR}"
     MAZEWALK_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   mazewalk_needs(terminal_x11_test mazewalk mazewalk_terminal data_set data_tables)
-  add_test(NAME terminal_x11
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 1400x1000x24" $<TARGET_FILE:terminal_x11_test>)
+  add_test(NAME terminal_x11 COMMAND terminal_x11_test)
   set_tests_properties(terminal_x11 PROPERTIES TIMEOUT 600 LABELS display)
   foreach(terminal xterm kitty)
     find_program(have_${terminal} ${terminal})
@@ -32,6 +31,6 @@ if(X11_FOUND AND XVFB_RUN AND TARGET mazewalk)
       mazewalk_summary(tests "left out: the ${terminal} test: ${terminal} not found (scripts/bootstrap.sh test installs it)")
     endif()
   endforeach()
-elseif(NOT XVFB_RUN)
-  mazewalk_summary(tests "left out: the xterm and kitty tests: xvfb-run not found (install xvfb)")
+elseif(NOT X11_FOUND)
+  mazewalk_summary(tests "left out: the xterm and kitty tests: the X11 headers not found (install libx11-dev)")
 endif()

@@ -1,5 +1,6 @@
-// mazewalk in real terminals on the virtual X server this test runs under
-// (xvfb-run -a): xterm as a VT340 with 256 colour registers, at 100x30
+// mazewalk in real terminals on a virtual X server of the test's own (Xvfb
+// started with -displayfd, so that it takes a display number no other
+// server holds): xterm as a VT340 with 256 colour registers, at 100x30
 // cells (a picture within xterm's 1000x1000 limit) and at 200x64 (cells
 // beyond it), and kitty (its OpenGL on Mesa's software renderer), each
 // choosing its picture by what the terminal answers.  The run plays
@@ -14,6 +15,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -93,10 +97,65 @@ struct Terminal {
     int cols, rows;
 };
 
+// The X server of the tests, for as long as they run.
+class Server {
+public:
+    Server() {
+        int fds[2];
+        if (!Installed("Xvfb") || ::pipe(fds) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(fds[0]);
+            // Its lines in a file of its own, out of the test's output.
+            const int log = ::open(logs_.File("Xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (log >= 0) ::dup2(log, 2);
+            // -noreset: a server that resets as its last client leaves
+            // refuses the next test's terminal meanwhile.
+            ::execlp("Xvfb", "Xvfb", "-displayfd", std::to_string(fds[1]).c_str(), "-screen", "0", "1400x1000x24",
+                     "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        char number[16] = {};
+        const ssize_t n = ::read(fds[0], number, sizeof number - 1);   // once the server takes clients
+        ::close(fds[0]);
+        if (n <= 0) return;
+        display_ = ":" + std::string(number, static_cast<size_t>(n - (number[n - 1] == '\n' ? 1 : 0)));
+        // Taking clients: a client of its own gets an answer.
+        const auto start = Clock::now();
+        while (test_support::Shell("DISPLAY=" + display_ + " xdotool getdisplaygeometry >/dev/null 2>&1").status != 0 &&
+               Seconds(start) < 30)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ~Server() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    ScratchDir logs_;
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
 class RealTerminal : public ::testing::TestWithParam<Terminal> {
 protected:
+    static void SetUpTestSuite() {
+        server = new Server;
+        if (!server->display().empty()) ::setenv("DISPLAY", server->display().c_str(), 1);
+        ::unsetenv("XAUTHORITY");
+        ::unsetenv("WAYLAND_DISPLAY");
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+
     void SetUp() override {
-        if (!HaveDisplay()) GTEST_SKIP() << "no X server (this test runs under xvfb-run)";
+        if (!Installed("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (scripts/bootstrap.sh test installs it)";
+        ASSERT_FALSE(server->display().empty()) << "Xvfb did not start";
         const std::string tool = GetParam().name;
         if (!Installed(tool)) GTEST_SKIP() << tool << " is not installed (scripts/bootstrap.sh test installs it)";
         if (const std::string missing = MissingXTool(); !missing.empty()) GTEST_SKIP() << missing << " is not installed";
@@ -117,8 +176,11 @@ protected:
                 "-o", "window_padding_width=0", "-o", "placement_strategy=top-left", "sh", run};
     }
 
+    static Server* server;
     ScratchDir dir;
 };
+
+Server* RealTerminal::server = nullptr;
 
 TEST_P(RealTerminal, ShowsTheScreenshotsColoursAt4To3AndIsGivenBack) {
     const Terminal& t = GetParam();
@@ -134,7 +196,7 @@ TEST_P(RealTerminal, ShowsTheScreenshotsColoursAt4To3AndIsGivenBack) {
     WriteFile(dir.File("run.sh"),
               "cd '" + dir.path() + "' || exit 1\n"
               "MAZEWALK_VIDEO=terminal '" + mazewalk + "' --keys='" + keys + "' '" MAZEWALK_DATA_DIR "'\n"
-              "echo $? > status\n"
+              "echo $? > status.new && mv status.new status\n"
               "while [ ! -e go ]; do sleep 0.1; done\n"
               "printf '\\033[H\\033[2J'\n"
               "exec sleep 600\n");
@@ -147,7 +209,7 @@ TEST_P(RealTerminal, ShowsTheScreenshotsColoursAt4To3AndIsGivenBack) {
     Child terminal(Command(), env, dir.path());
     ASSERT_TRUE(terminal.started());
     const unsigned long window = FindWindow(terminal, 60);
-    ASSERT_NE(window, 0u) << t.name << " opened no window";
+    ASSERT_NE(window, 0u) << t.name << " opened no window: " << terminal.Err();
 
     // The picture, once the script's walk is done: captured until it
     // shows the screenshot (or a minute has gone).

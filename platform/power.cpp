@@ -188,6 +188,7 @@ bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& setting
         ReleaseEndingSignals();
         return false;
     }
+    SetDisplayRestoreOnSignal(m.backend != nullptr ? m.backend->RestoreOnSignal() : nullptr);
     m.ticks.Start(ClockMode(m));
     m.poweredOn = true;
     return true;

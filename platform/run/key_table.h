@@ -75,6 +75,11 @@ inline constexpr KeyRow kKeyRows[] = {
     {KeyGroup::kTerminal, "Esc",
      "told from the start of an escape sequence when no further byte follows within 50 ms",
      nullptr},
+    {KeyGroup::kTerminal, "F12, Shift+F12",
+     "where the terminal sends them (xterm's function keys, the kitty keyboard protocol): save a "
+     "numbered screenshot and start or end a numbered clip, the same files as the window's; the "
+     "lines that name them are printed after the run, once the terminal is given back",
+     "a screenshot, a clip (where the terminal sends them)"},
     {KeyGroup::kTerminal, "Ctrl+C", "ends the run at once, as SIGINT does (status 130, no report)",
      "end the run at once"},
     {KeyGroup::kTerminal, "Ctrl+Z",

@@ -11,7 +11,9 @@
 // signal (the program blocked outside the machine before it acts, or its
 // shut-down blocked after: a terminal that does not drain) is ended by the
 // signal after one line on standard error, written only if that cannot
-// block.  The display is not restored then.
+// block.  The display is restored then only as far as its own restore for
+// a signal handler goes (the terminal's modes, and the bytes that give its
+// screen back where the terminal has room for them), which comes first.
 //
 // Signals ignored by whoever started the program (nohup's SIGHUP, a
 // background job's SIGINT) stay ignored.  SIGXFSZ and SIGPIPE are ignored
@@ -34,6 +36,11 @@ void IgnoreWriteSignals();
 // grace timer's line; `completeOutputs` (async-signal-safe) completes the
 // run's streamed outputs when the run cannot end in the ordinary way.
 void CatchEndingSignals(const char* name, void (*completeOutputs)());
+
+// The display's restore for a signal handler (async-signal-safe), called
+// first on both ways out above; nullptr (as CatchEndingSignals leaves it)
+// for none.
+void SetDisplayRestoreOnSignal(void (*restore)());
 
 // Puts back the dispositions found, except while a signal is being acted
 // on: the handlers and the grace timer then stay to the end of the process.

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 
 namespace pc {
 namespace {
@@ -40,6 +42,21 @@ void Handle(int signal, void (*handler)(int), struct sigaction* saved) {
 }
 
 bool Take(std::atomic<int>* flag) { return flag->exchange(0) != 0; }
+
+// What the signal path restores: written by the display's thread while the
+// flag is down, read by a handler once it is up.
+struct Restore {
+    volatile sig_atomic_t armed = 0;
+    int out = -1;
+    termios saved{};
+    char goodbye[256] = {};
+    size_t length = 0;
+};
+Restore restore;
+
+bool WriteAll(int fd, const char* bytes, size_t size) {
+    return ::write(fd, bytes, size) == static_cast<ssize_t>(size);
+}
 
 } // namespace
 
@@ -87,6 +104,29 @@ void TerminalSignals::StopNow() {
     stopAsked = 0;
     continued = 0;
     resized = 1;           // the terminal may have changed meanwhile
+}
+
+void TerminalSignals::Arm(int out, const termios& saved, const std::string& goodbye) {
+    restore.armed = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    restore.out = out;
+    restore.saved = saved;
+    restore.length = std::min(goodbye.size(), sizeof restore.goodbye);
+    std::memcpy(restore.goodbye, goodbye.data(), restore.length);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    restore.armed = 1;
+}
+
+void TerminalSignals::Disarm() { restore.armed = 0; }
+
+void TerminalSignals::RestoreOnSignal() {
+    if (restore.armed == 0) return;
+    restore.armed = 0;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &restore.saved);
+    if (restore.out < 0 || WriteAll(restore.out, restore.goodbye, restore.length)) return;
+    ::tcflush(restore.out, TCOFLUSH);
+    static const char kCut[] = "\x18\x1b\\";   // CAN ends a sequence, ST a control string
+    if (WriteAll(restore.out, kCut, sizeof kCut - 1)) WriteAll(restore.out, restore.goodbye, restore.length);
 }
 
 } // namespace pc

@@ -9,7 +9,7 @@
 #   make install     PREFIX (default /usr/local) and DESTDIR honoured
 #   make uninstall   removes what the install's manifest lists
 #   make deb         the Debian package, $(DEB_BUILD)/mazewalk_VERSION_ARCH.deb
-#   make web         the web page in $(WEB_BUILD)
+#   make web         the web page in $(WEB_BUILD)/site
 #   make test-web    the page in headless Chromium (CI runs it after make test)
 #   make bench-web   the page benchmark: first frame and frame against their floors
 #
@@ -43,12 +43,14 @@ build:
 run: build
 	@$(BUILD)/bin/mazewalk $(BUILD)/data
 
-# Every test, or the quick ones alone (the label quick: see CONTRIBUTING.md).
+# Every test, or the quick ones alone (the label quick: see CONTRIBUTING.md);
+# the tests that need root only for root.
+NOT_ROOT = $(if $(filter 0,$(shell id -u)),,-LE '^root$$')
 test: test-build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@scripts/ctest_lines.sh $(BUILD) $(JOBS) $(NOT_ROOT)
 
 check test-quick: test-build
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -L '^quick$$'
+	@scripts/ctest_lines.sh $(BUILD) $(JOBS) -L '^quick$$' $(NOT_ROOT)
 
 test-build:
 	@scripts/bootstrap.sh test
@@ -84,8 +86,10 @@ walk-gif: build
 clean:
 	rm -rf $(BUILD)
 
-# The web page (build-web/): mazewalk and patterngen built with Emscripten,
-# the default data set drawn by the native build's tools and packed in.
+# The web page: mazewalk and patterngen built with Emscripten, the default
+# data set, the desktop icon and the table of keys made by the native
+# build's tools, the page in $(WEB_BUILD)/site/ (only what a web host
+# serves), the web build's own files beside it.
 .PHONY: web test-web bench-web clean-web
 WEB_BUILD ?= build-web
 # The address of the source that the page links to (empty: no link).
@@ -96,21 +100,22 @@ WEB_GENERATOR = $(if $(wildcard $(WEB_BUILD)/CMakeCache.txt),,$(if $(shell comma
 web:
 	@scripts/bootstrap.sh web
 	@scripts/configure.sh $(BUILD) -DMAZEWALK_WERROR=$(WERROR) $(CMAKE_ARGS)
-	@scripts/build.sh $(BUILD) $(JOBS) data_set data_tables
+	@scripts/build.sh $(BUILD) $(JOBS) data_set data_tables desktop_icon settings_docs
 	@scripts/web_giflib.sh $(WEB_BUILD)/giflib
 	@$(EM_ENV) emcmake cmake -S . -B $(WEB_BUILD) $(WEB_GENERATOR) -DCMAKE_BUILD_TYPE=Release \
 	  -DMAZEWALK_TESTS=OFF -DMAZEWALK_BENCH=OFF -DMAZEWALK_WEB_DATA="$(abspath $(BUILD))/data" \
+	  -DMAZEWALK_WEB_ICONS="$(abspath $(BUILD))/desktop" -DMAZEWALK_WEB_KEYS="$(abspath $(BUILD))/web/keys.html" \
 	  -DMAZEWALK_WEB_GIFLIB="$(abspath $(WEB_BUILD))/giflib/src" \
 	  -DMAZEWALK_WEB_SOURCE_URL="$(WEB_SOURCE_URL)" > $(WEB_BUILD)/configure.log 2>&1 || \
 	  { cat $(WEB_BUILD)/configure.log >&2; exit 1; }
 	@$(EM_ENV) scripts/build.sh $(WEB_BUILD) $(JOBS)
-	@echo "web: serve it with: python3 -m http.server -b 127.0.0.1 -d $(WEB_BUILD) 8000" >&2
+	@echo "web: the page is in $(WEB_BUILD)/site/; try it with: python3 -m http.server -b 127.0.0.1 -d $(WEB_BUILD)/site 8000" >&2
 
 # The page in headless Chromium against the native programs.
 test-web: build web
 	@scripts/bootstrap.sh test-web
 	@cd tests/web && npm ci --no-audit --no-fund --silent
-	@cd tests/web && MAZEWALK_NATIVE="$(abspath $(BUILD))" MAZEWALK_WEB="$(abspath $(WEB_BUILD))" \
+	@cd tests/web && MAZEWALK_NATIVE="$(abspath $(BUILD))" MAZEWALK_WEB="$(abspath $(WEB_BUILD))/site" \
 	  node --test --test-concurrency=1 *_test.mjs
 
 # The page benchmark (tests/web/measure.mjs): its first frame against a
@@ -118,7 +123,7 @@ test-web: build web
 bench-web: build web
 	@scripts/bootstrap.sh test-web
 	@cd tests/web && npm ci --no-audit --no-fund --silent
-	@cd tests/web && MAZEWALK_NATIVE="$(abspath $(BUILD))" MAZEWALK_WEB="$(abspath $(WEB_BUILD))" node measure.mjs
+	@cd tests/web && MAZEWALK_NATIVE="$(abspath $(BUILD))" MAZEWALK_WEB="$(abspath $(WEB_BUILD))/site" node measure.mjs
 
 clean: clean-web
 clean-web:

@@ -19,7 +19,7 @@ foreach(dir ${CMAKE_INSTALL_BINDIR} ${CMAKE_INSTALL_LIBDIR}/mazewalk ${CMAKE_INS
             ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps
             ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps
             ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
-            ${CMAKE_INSTALL_DATADIR}/metainfo ${CMAKE_INSTALL_DOCDIR}
+            ${CMAKE_INSTALL_DATADIR}/metainfo ${CMAKE_INSTALL_DOCDIR} ${CMAKE_INSTALL_DOCDIR}/worlds
             ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
   while(NOT dir STREQUAL "" AND NOT dir STREQUAL ".")
     list(APPEND mazewalk_install_folders ${dir})

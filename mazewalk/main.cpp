@@ -21,8 +21,8 @@
 
 namespace {
 
-// The usage around the options, which the platform lists from its table
-// of settings.
+// The usage around the options and the keys, which the platform lists
+// from its tables of settings and of keys.
 constexpr const char* kUsageHead =
     "usage: mazewalk [OPTION]... [WORLD]\n"
     "\n"
@@ -31,16 +31,7 @@ constexpr const char* kUsageHead =
     "pictures it names); without one, the current folder when it holds\n"
     "tables.dat, else the default maze that came with the program.\n"
     "\n";
-constexpr const char* kUsageTail =
-    "Relative paths mean the folder the command was typed in.\n"
-    "\n"
-    "Keys: Up and Down step, Left and Right turn, keypad + and - (or = and -\n"
-    "on the main row) change the scale, Esc ends the run.  In a window:\n"
-    "Alt+Enter toggles full screen, F12 saves a screenshot, Shift+F12 starts\n"
-    "and ends a clip (both into $XDG_PICTURES_DIR/mazewalk); closing the\n"
-    "window ends the run.  In a terminal: Ctrl+C ends the run at once.\n"
-    "\n"
-    "See mazewalk(6).\n";
+constexpr const char* kUsageTail = "See mazewalk(6).\n";
 
 // Played by a headless run that has no key script: a short walk from the
 // start, with turns, a look around and a change of scale.

@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "patterngen/pcxwrite.h"
 #include "platform/run/help_version.h"
+#include "platform/run/key_table.h"
 #include "platform/conio.h"
 #include "platform/graphics.h"
 #include "platform/machine.h"
@@ -30,15 +32,15 @@ double period = 200.0;
 
 namespace {
 
-constexpr const char* kUsage =
+// The usage around the keys, which the platform lists from its table.
+constexpr const char* kUsageHead =
     "usage: patterngen [OPTIONS]\n"
     "       patterngen --help | --version\n"
     "\n"
     "Draws the egg-carton pattern on the 640x480, 16-colour screen and saves\n"
-    "it as eggcartn.pcx in the current folder.  A key pressed while it draws\n"
-    "ends the run and leaves the file empty.  In a window: Alt+Enter toggles\n"
-    "full screen, F12 saves a screenshot, Shift+F12 starts and ends a clip\n"
-    "(both into $XDG_PICTURES_DIR/mazewalk).\n"
+    "it as eggcartn.pcx in the current folder.\n"
+    "\n";
+constexpr const char* kUsageTail =
     "\n"
     "OPTIONS is one decimal number of option bits, read as atoi reads it:\n"
     "  1  wrap the coordinate at each period\n"
@@ -133,7 +135,9 @@ void DrawPattern() {
 }
 
 int main(int argc, char** argv) {
-    pc::AnswerHelpOrVersion(argc, argv, "patterngen", kUsage);
+    const std::string usage =
+        kUsageHead + pc::KeysHelp({pc::KeyGroup::kPatterngen, pc::KeyGroup::kWindow}) + kUsageTail;
+    pc::AnswerHelpOrVersion(argc, argv, "patterngen", usage.c_str());
     pc::PowerOn({.name = "patterngen",
                  .boundary = pc::Boundary::kKeyboardPoll,
                  .closeKeys = {0x01, 0x81},

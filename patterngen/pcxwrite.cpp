@@ -64,11 +64,14 @@ std::array<uint8_t, pcx::kHeaderBytes> MakeHeader() {
 
 // Drops the part of the picture written so far: the stream is closed first
 // (its buffer goes with it, so nothing more reaches the file at exit), then
-// the file is opened anew, empty, for the exit to close.
+// the file is opened anew, empty, for the exit to close.  Where it cannot
+// be opened again it is cut to nothing in place; where even that fails the
+// part stays, and the program's message already says the file could not
+// be written.
 void EmptyPcxOutput() {
     std::fclose(pcxFile);
     pcxFile = std::fopen(pcxName, "wb");
-    if (pcxFile == nullptr) (void)truncate(pcxName, 0);
+    if (pcxFile == nullptr && truncate(pcxName, 0) != 0) return;
 }
 
 void PutByte(uint8_t b) {

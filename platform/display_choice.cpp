@@ -1,16 +1,33 @@
 // Which display a run gets (the video setting): a window when one can be
 // opened, else the terminal when standard input and output are both one,
-// else none (headless); or the one asked for, which must open.
+// else none (headless); or the one asked for, which must open.  Each
+// fallback says why in one line on standard error: to headless always, to
+// the terminal when a display was named that gave no window (a broken
+// DISPLAY); without one, as on a console or over ssh, the terminal is
+// what the user expects and nothing is said.
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/private/machine_state.h"
 
 namespace pc {
 namespace core {
+namespace {
+
+// True when the environment names a display for the window to open.
+bool DisplayNamed() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') return true;
+    }
+    return false;
+}
+
+} // namespace
 
 bool OpenDisplay(Machine& m, std::string* error) {
     if (!m.program.usesDisplay || m.settings.video == Settings::Video::kHeadless) return true;
@@ -28,6 +45,9 @@ bool OpenDisplay(Machine& m, std::string* error) {
     if (m.settings.video == Settings::Video::kTerminal ||
         (m.settings.video == Settings::Video::kAuto && isatty(STDIN_FILENO) != 0 &&
          isatty(STDOUT_FILENO) != 0)) {
+        // Said before the terminal display takes the terminal over.
+        const bool said = m.settings.video == Settings::Video::kAuto && DisplayNamed();
+        if (said) std::fprintf(stderr, "%s: no window (%s); running in the terminal\n", m.program.name, why.c_str());
         std::string terminalWhy;
         m.backend = OpenTerminalBackend(options, &terminalWhy);
         if (m.backend != nullptr) return true;
@@ -37,6 +57,11 @@ bool OpenDisplay(Machine& m, std::string* error) {
                 return false;
             }
             m.displayFailure = terminalWhy;
+            return true;
+        }
+        if (said) {
+            std::fprintf(stderr, "%s: no terminal display (%s); running headless\n", m.program.name,
+                         terminalWhy.c_str());
             return true;
         }
         why += "; no terminal display: " + terminalWhy;

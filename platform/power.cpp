@@ -1,7 +1,20 @@
-// Switching the machine on and off: the settings checked, the key script
-// read and the outputs checked before anything else happens; at the end
-// the outputs completed (capture/), the display released; and an ending
-// signal acted on.
+// Switching the machine on and off, and an ending signal acted on.  The
+// order of power-on, each step before the next can start:
+//
+//   1. writes that fail are errors, not signals (SIGPIPE, SIGXFSZ);
+//   2. the settings read and checked;
+//   3. the key script read whole and checked;
+//   4. every output checked (capture/): its writer's module loaded, its
+//      folder probed, none on another's file, none over the key script or
+//      a file of the world being walked;
+//   5. the ending signals caught, then the display opened (its module
+//      loaded), the built-in script chosen, and the writers of the
+//      display's own keys loaded;
+//   6. only then the outputs that stream from the start opened.
+//
+// So every module the run needs is loaded before any output opens, and a
+// refusal at any step leaves nothing behind.  At the end the outputs are
+// completed (capture/) and the display released.
 
 #include <csignal>
 #include <cstdio>
@@ -14,6 +27,7 @@
 #include "platform/private/power_on.h"
 #include "platform/private/video_state.h"
 #include "platform/run/ending.h"
+#include "platform/run/world.h"
 #include "platform/testing.h"
 #include "platform/video.h"
 
@@ -147,6 +161,7 @@ void core::ActOnSignal() {
 bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& settings,
                  std::string* error, RunClock* clock) {
     PowerOff();
+    IgnoreWriteSignals();
     Machine& m = TheMachine();
     m.program = program;
     if (clock != nullptr) m.clock = clock;
@@ -154,23 +169,27 @@ bool PowerOnWith(const ProgramInfo& program, const std::vector<Setting>& setting
     run.settings = &m.settings;
     run.program = program.name;
     run.isKeyScript = [&m](const std::string& path) { return m.script.IsFile(path); };
+    run.worldFileAt = WorldFileAt;
     const bool checked = ReadSettings(settings, &m.settings, error) && ReadKeyScript(m, error) &&
                          m.capture.Check(run, error);
     if (!checked) return false;
-    if (!m.capture.Start(error)) {
-        Unstart(m);
-        return false;
-    }
     // Before the display: its library then leaves these signals to us.
     CatchEndingSignals(program.name, CompleteCaptureOnSignal);
-    if (!OpenDisplay(m, error) || !LoadScript(m, error)) {
+    bool started = OpenDisplay(m, error) && LoadScript(m, error);
+    if (started) {
+        m.capture.SetPace(ClipPace(m.backend != nullptr, m.settings.fps,
+                                   program.boundary == Boundary::kKeyboardPoll, m.clock));
+        m.capture.KeepNotices(m.backend != nullptr && m.backend->DrawsOnTerminal());
+        if (m.backend != nullptr) m.capture.DisplayShown();
+        started = m.capture.Start(error);
+    }
+    if (!started) {
         Unstart(m);
+        m.backend.reset();   // the terminal given back before the message
         ReleaseEndingSignals();
         return false;
     }
-    m.capture.SetPace(ClipPace(m.backend != nullptr, m.settings.fps,
-                               program.boundary == Boundary::kKeyboardPoll, m.clock));
-    m.capture.KeepNotices(m.backend != nullptr && m.backend->DrawsOnTerminal());
+    SetDisplayRestoreOnSignal(m.backend != nullptr ? m.backend->RestoreOnSignal() : nullptr);
     m.ticks.Start(ClockMode(m), *m.clock);
     m.poweredOn = true;
     return true;

@@ -23,6 +23,7 @@ void PowerOnFromCommandLine(const ProgramInfo& program, int argc, char** argv, c
         std::fprintf(stderr, "%s: %s\n", program.name, error.c_str());
         std::exit(2);
     }
+    if (!WorldNotice().empty()) std::fprintf(stderr, "%s: %s\n", program.name, WorldNotice().c_str());
     if (!WorldNote().empty()) SetFatalNote(std::string(program.name) + ": " + WorldNote());
     PowerOn(program, settings);
 }

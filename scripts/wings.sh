@@ -19,8 +19,8 @@
 #   the programs         the PC's headers and run/; no display, media,
 #                        capture or private header, and not the tests'
 #                        hooks (platform/testing.h)
-#   SDL2 only in display/window/ (the page: its own SDL_scancode.h), Chafa and
-#   libtermkey only in display/terminal/, Emscripten only in display/web/
+#   SDL2 only in display/window/ (the page: its own SDL_scancode.h), Chafa,
+#   libtermkey and zlib only in display/terminal/, Emscripten only in display/web/
 #   and web/, giflib and libpng only in media/.
 set -u
 tree=${1:-$(dirname "$0")/..}
@@ -73,7 +73,7 @@ library_allowed() {
   case $header in
     SDL2/SDL_scancode.h) [ "$wing" = display/window ] || [ "$wing" = display/web ] ;;
     SDL2/*) [ "$wing" = display/window ] ;;
-    chafa.h | termkey.h) [ "$wing" = display/terminal ] ;;
+    chafa.h | termkey.h | zlib.h) [ "$wing" = display/terminal ] ;;
     emscripten.h | emscripten/*) [ "$wing" = display/web ] || [ "$wing" = web ] ;;
     gif_lib.h | png.h) [ "$wing" = media ] ;;
     *) return 0 ;;

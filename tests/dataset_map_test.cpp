@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <sstream>
 
@@ -148,6 +149,13 @@ TEST(DataSetMap, MazesOfOtherSeedsAreWalkableAndDiffer) {
     }
 }
 
+// The first row whose cell in column 61 is open (the default maze has one).
+int RowOpenBesideTheLastTwoColumns(const dataset::WorldMap& m) {
+    for (int r = 1; r < 63; ++r)
+        if (m.At(61, r) == 0) return r;
+    return 1;
+}
+
 // The checker, given maps that each break one rule.
 TEST(DataSetMapCheck, NamesTheRuleEachBrokenMapBreaks) {
     const dataset::WorldMap sound = dataset::GenerateMaze(dataset::kDefaultSeed);
@@ -163,48 +171,52 @@ TEST(DataSetMapCheck, NamesTheRuleEachBrokenMapBreaks) {
                 hiddenR = r;
             }
     ASSERT_GE(hiddenC, 0);
+    // Each problem also names the cell it is seen at (the page's editor
+    // shows it there): the first that breaks the rule, none for a rule of
+    // the whole map.  -2 stands for the hidden cell.
     struct Case {
         const char* what;
         void (*breakIt)(dataset::WorldMap&, int, int);
         const char* says;
+        int column, row;
     };
     const Case cases[] = {
-        {"value 17", [](dataset::WorldMap& m, int c, int r) { m.At(c, r) = 17; }, "above 16"},
-        {"open border", [](dataset::WorldMap& m, int, int) { m.At(0, 30) = 0; }, "border cell (0, 30)"},
+        {"value 17", [](dataset::WorldMap& m, int c, int r) { m.At(c, r) = 17; }, "above 16", -2, -2},
+        {"open border", [](dataset::WorldMap& m, int, int) { m.At(0, 30) = 0; }, "border cell (0, 30)", 0, 30},
         // The last column alone, opened with the cell beside it to an open
         // one (so reached).
         {"open border in the last column",
          [](dataset::WorldMap& m, int, int) {
-             for (int r = 1; r < 63; ++r)
-                 if (m.At(61, r) == 0) {
-                     m.At(62, r) = m.At(63, r) = 0;
-                     return;
-                 }
+             const int r = RowOpenBesideTheLastTwoColumns(m);
+             m.At(62, r) = m.At(63, r) = 0;
          },
-         "border cell (63, "},
-        {"start walled", [](dataset::WorldMap& m, int, int) { m.At(1, 1) = 2; }, "start cell"},
-        {"wall 32 ahead", [](dataset::WorldMap& m, int, int) { m.At(2, 1) = 2; }, "32 units ahead"},
-        {"unreachable", [](dataset::WorldMap& m, int c, int r) { m.At(c, r) = 0; }, "cannot be reached"},
+         "border cell (63, ", 63, -3},
+        {"start walled", [](dataset::WorldMap& m, int, int) { m.At(1, 1) = 2; }, "start cell", 1, 1},
+        {"wall 32 ahead", [](dataset::WorldMap& m, int, int) { m.At(2, 1) = 2; }, "32 units ahead", 2, 1},
+        {"unreachable", [](dataset::WorldMap& m, int c, int r) { m.At(c, r) = 0; }, "cannot be reached", -2, -2},
         {"picture unused",
          [](dataset::WorldMap& m, int, int) {
              for (uint8_t& v : m.cells)
                  if (v == 7) v = 1;
          },
-         "wall picture 7"},
+         "wall picture 7", -1, -1},
         {"the last picture unused",
          [](dataset::WorldMap& m, int, int) {
              for (uint8_t& v : m.cells)
                  if (v == 16) v = 1;
          },
-         "wall picture 16 faces no open cell"},
+         "wall picture 16 faces no open cell", -1, -1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         dataset::WorldMap m = sound;
         k.breakIt(m, hiddenC, hiddenR);
-        const auto problems = dataset::CheckMap(m);
+        const auto problems = dataset::FindMapProblems(m);
         ASSERT_EQ(problems.size(), 1u);
-        EXPECT_NE(problems[0].find(k.says), std::string::npos) << problems[0];
+        EXPECT_NE(problems[0].text.find(k.says), std::string::npos) << problems[0].text;
+        EXPECT_EQ(problems[0].column, k.column == -2 ? hiddenC : k.column);
+        EXPECT_EQ(problems[0].row, k.row == -2 ? hiddenR : k.row == -3 ? RowOpenBesideTheLastTwoColumns(sound) : k.row);
+        EXPECT_EQ(dataset::CheckMap(m), std::vector<std::string>{problems[0].text});
     }
     // Every rule broken is listed, one line each, however many cells break
     // it: two open border cells and a value above 16 in two cells.
@@ -243,24 +255,68 @@ TEST(DataSetMapCheck, NamesTheRuleEachBrokenMapBreaks) {
     for (const std::string& p : dataset::CheckMap(near)) EXPECT_EQ(p.find("ahead"), std::string::npos) << p;
 }
 
-TEST(DataSetMapCheck, ReadsMapTextAndRefusesWhatIsNotACellValue) {
+// The text read as the viewer reads it, and what keeps it from being a map
+// of the set: words that are no cell value, a count other than 4096.
+TEST(DataSetMapCheck, ReadsMapTextAndNamesWhatIsNotAMapOfTheSet) {
     const dataset::WorldMap sound = dataset::GenerateMaze(dataset::kDefaultSeed);
+    const std::string text = dataset::FormatMap(sound);
     dataset::WorldMap back;
-    std::string error;
-    ASSERT_TRUE(dataset::ParseMap(dataset::FormatMap(sound), &back, &error)) << error;
+    EXPECT_TRUE(dataset::ReadMapText(text, &back).empty());
     EXPECT_EQ(back.cells, sound.cells);
-    // The same values one to a line, in upper case, then trailing text.
+    // The same values one to a line, in upper case, some with leading zeros.
     std::string loose;
-    for (uint8_t v : sound.cells) loose += (v == 16 ? "10" : std::string(1, "0123456789ABCDEF"[v])) + "\n";
-    ASSERT_TRUE(dataset::ParseMap(loose + "anything after\n", &back, &error)) << error;
+    for (uint8_t v : sound.cells) loose += (v == 16 ? "010" : std::string(1, "0123456789ABCDEF"[v])) + "\n";
+    EXPECT_TRUE(dataset::ReadMapText(loose, &back).empty());
     EXPECT_EQ(back.cells, sound.cells);
 
-    std::string bad = dataset::FormatMap(sound);
+    // Each text's problems, in order, and the cell the first one is at.
+    std::string bad = text;
     bad.replace(3 * 69, 2, "zz");   // the 70th number: row 1, column 5
-    EXPECT_FALSE(dataset::ParseMap(bad, &back, &error));
-    EXPECT_NE(error.find("row 1, column 5"), std::string::npos) << error;
-    EXPECT_FALSE(dataset::ParseMap("1 2 3\n", &back, &error));
-    EXPECT_NE(error.find("holds 3 numbers"), std::string::npos) << error;
+    std::string escape = text;
+    escape.replace(3 * 70, 2, "\x1b[2J");
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> problems;   // the first ones
+        int column, row;
+    };
+    const Case cases[] = {
+        {"a word that is no number", bad,
+         {"number 70 (row 1, column 5), \"zz\", is not a hexadecimal cell value"}, 5, 1},
+        // Control bytes are quoted, never passed on to a terminal.
+        {"control bytes", escape,
+         {"number 71 (row 1, column 6), \"\\x1B[2J\", is not a hexadecimal cell value"}, 6, 1},
+        {"a value past ff", "100 " + text.substr(3),
+         {"number 1 (row 0, column 0), \"100\", is not a hexadecimal cell value"}, 0, 0},
+        {"too few", "1 2 3\n",
+         {"holds 3 numbers, not exactly 4096 (the viewer leaves the cells it does not reach open floor)"}, -1, -1},
+        {"one too many", text + "05\n",
+         {"holds 4097 numbers, not exactly 4096 (the viewer ignores those after the 4096th)"}, -1, -1},
+        {"text after the map", text + "anything after\n",
+         {"number 4097, \"anything\", is not a hexadecimal cell value (and 1 more)",
+          "holds 4098 numbers, not exactly 4096 (the viewer ignores those after the 4096th)"}, -1, -1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const auto problems = dataset::ReadMapText(k.text, &back);
+        ASSERT_GE(problems.size(), k.problems.size());
+        for (size_t i = 0; i < k.problems.size(); ++i) EXPECT_EQ(problems[i].text, k.problems[i]);
+        EXPECT_EQ(problems[0].column, k.column);
+        EXPECT_EQ(problems[0].row, k.row);
+        EXPECT_FALSE(problems[0].rule) << "a problem of the text taken for a rule";
+    }
+    // The viewer reads no further than a bad word: the cells after it stay
+    // open floor, and the rules are checked on the map as it reads it.
+    const auto stopped = dataset::ReadMapText(bad, &back);
+    EXPECT_EQ(back.At(4, 1), sound.At(4, 1));
+    EXPECT_EQ(back.At(5, 1), 0);
+    EXPECT_EQ(back.At(63, 63), 0);
+    EXPECT_TRUE(std::any_of(stopped.begin(), stopped.end(), [](const dataset::MapProblem& p) {
+        return p.rule && p.text.rfind("border cell (63, 1) is open (and ", 0) == 0;
+    }));
+    // Past the 4096th number nothing counts for the cells.
+    dataset::ReadMapText(text + "05\n", &back);
+    EXPECT_EQ(back.cells, sound.cells);
 }
 
 } // namespace

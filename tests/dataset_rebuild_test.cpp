@@ -51,23 +51,25 @@ TEST(DataSetRebuild, DeletedDataFolderIsWrittenAgainByTheBuild) {
 
     const auto built = Files(MAZEWALK_DATA_DIR);
     const auto written = Files(build / "data");
-    EXPECT_EQ(written.size(), 26u);   // tables.dat and the 25 files of mkdata
+    EXPECT_EQ(written.size(), 26u);   // the whole world mkdata writes, tables.dat included
     for (const auto& [name, bytes] : written) {
         ASSERT_EQ(built.count(name), 1u) << name;
         EXPECT_TRUE(bytes == built.at(name)) << name;
     }
 
-    // Each target by itself, so that neither makes the folder for the other.
+    // Each target by itself (data_tables is the set's tables.dat): the
+    // whole set again, over a folder removed or one holding the set already.
     for (const std::string target : {"data_tables", "data_set"}) {
         SCOPED_TRACE(target);
         fs::remove_all(build / "data");
         const ProcessResult again = Build(build, {target});
         ASSERT_EQ(again.status, 0) << again.out << again.err;
-        auto expected = written;
-        if (target == "data_set") expected.erase("tables.dat");
-        else std::erase_if(expected, [](const auto& file) { return file.first != "tables.dat"; });
-        EXPECT_TRUE(Files(build / "data") == expected);
+        EXPECT_TRUE(Files(build / "data") == written);
     }
+    fs::remove(build / "data" / "world.map");
+    const ProcessResult over = Build(build, {"data_set"});
+    ASSERT_EQ(over.status, 0) << over.out << over.err;
+    EXPECT_TRUE(Files(build / "data") == written);
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // The viewer run on the default data set: it loads every file without a
 // message, and its screen shows the backdrop, a face and a view of walls
-// between the ceiling and floor colours.
+// between the ceiling and floor colours.  And on a world the data tool
+// wrote: walked as it is, from another folder.
 
 #include <gtest/gtest.h>
 
 #include "tests/dataset_support.h"
 #include "tools/art.h"
+#include "tools/maze.h"
 #include "tools/palette.h"
 
 namespace dataset_test {
@@ -65,6 +67,42 @@ TEST(DataSetViewer, LoadsTheSetWithoutAMessageAndShowsIt) {
     for (int y = 40; y < 160; ++y)
         for (int x = 20; x < 260; ++x) texels += screen.At(x, y) >= 16;
     EXPECT_GT(texels, 240u * 120u / 4);
+}
+
+// `mkdata --out D --seed 5` is a world `mazewalk D` walks as it is, typed
+// in another folder: the screen of seed 5's maze in the build's set.
+TEST(DataSetViewer, WalksAWorldTheToolWroteFromAnotherFolder) {
+    Scratch s;
+    const std::string world = s.File("maze5"), elsewhere = s.File("elsewhere"), reference = s.File("reference");
+    fs::create_directories(elsewhere);
+    const Result made = test_support::RunProgram({MKDATA_PATH, "--out", world, "--seed", "5"}, {}, elsewhere);
+    ASSERT_EQ(made.status, 0) << made.err;
+    // The same world put together apart: the build's set, seed 5's maze.
+    fs::create_directories(reference);
+    for (const auto& entry : fs::directory_iterator(DataDir()))
+        fs::copy_file(entry.path(), reference + "/" + entry.path().filename().string());
+    WriteFile(reference + "/world.map", dataset::FormatMap(dataset::GenerateMaze(5)));
+    // A few steps and a turn, the clock driven by the script.
+    WriteFile(s.File("walk.keys"), "0 ticks 0\n0 48\n10 C8 4D\n16 CD 48\n24 C8\n");
+    auto walk = [&](const std::vector<std::string>& argv, const std::string& cwd, const std::string& shot) {
+        return test_support::RunProgram(argv,
+                                        {{{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_KEYS", s.File("walk.keys")},
+                                          {"MAZEWALK_SCREENSHOT", shot}}, {}},
+                                        cwd);
+    };
+    const Result walked = walk({MAZEWALK_BIN_DIR "/mazewalk", world}, elsewhere, s.File("walked.png"));
+    ASSERT_EQ(walked.status, 0) << walked.out << walked.err;
+    EXPECT_EQ(walked.err, "");
+    const Result ref = walk({MAZEWALK_BIN_DIR "/mazewalk"}, reference, s.File("reference.png"));
+    ASSERT_EQ(ref.status, 0) << ref.out << ref.err;
+    const Result seed1 = walk({MAZEWALK_BIN_DIR "/mazewalk"}, DataDir(), s.File("seed1.png"));
+    ASSERT_EQ(seed1.status, 0) << seed1.out << seed1.err;
+    Screen a, b, c;
+    ASSERT_TRUE(ReadScreenshot(s.File("walked.png"), &a));
+    ASSERT_TRUE(ReadScreenshot(s.File("reference.png"), &b));
+    ASSERT_TRUE(ReadScreenshot(s.File("seed1.png"), &c));
+    EXPECT_TRUE(a.pixels == b.pixels) << "not the screen of seed 5's world";
+    EXPECT_FALSE(a.pixels == c.pixels) << "the default maze's screen";
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 // install puts under /usr and not the manifest that `make uninstall` reads;
 // and its mazewalk, extracted with dpkg-deb -x and typed in an unrelated
 // folder, shows the default maze's start screen byte for byte as the
-// build's own viewer does in build/data.
+// build's own viewer does in build/data; its data tool writes a world that
+// its mazewalk walks, as the build's own viewer walks it.
 //
 // One test, as the package is built once (about a minute on two cores);
 // skipped, saying which, when Debian's package tools are not installed
@@ -111,6 +112,8 @@ TEST(DebianPackage, BuildsCleanDependsOnTheModulesLibrariesAndWalksTheDefaultMaz
           "usr/share/mazewalk/data/bitmaps.def", "usr/share/mazewalk/data/palette.pal",
           "usr/share/man/man6/mazewalk.6.gz", "usr/share/man/man1/patterngen.1.gz",
           "usr/share/man/man1/copybench.1.gz", "usr/share/applications/mazewalk.desktop",
+          "usr/bin/mazewalk-mkdata", "usr/share/man/man1/mazewalk-mkdata.1.gz",
+          "usr/share/bash-completion/completions/mazewalk-mkdata",
           "usr/share/metainfo/org.mazewalk.mazewalk.metainfo.xml",
           "usr/share/bash-completion/completions/mazewalk", "usr/share/doc/mazewalk/copyright"})
         EXPECT_TRUE(FileExists(root + "/" + path)) << path;
@@ -144,6 +147,29 @@ TEST(DebianPackage, BuildsCleanDependsOnTheModulesLibrariesAndWalksTheDefaultMaz
     const std::string shot = ReadFile(elsewhere + "/start.png");
     ASSERT_FALSE(shot.empty()) << "no screenshot in the folder the command was typed in";
     EXPECT_TRUE(shot == ReadFile(dir.File("build.png"))) << "not the default maze's start screen";
+
+    // The extracted data tool writes a world of seed 11, tables and all,
+    // which the extracted mazewalk walks: the screen the build's own viewer
+    // shows there, and not the default maze's.
+    const std::string world = dir.File("maze11");
+    const auto made = RunProgram({root + "/usr/bin/mazewalk-mkdata", "--out", world, "--seed", "11"},
+                                 Env{home, {}}, elsewhere, 60);
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+    WriteFile(dir.File("walk.keys"), "0 ticks 0\n0 48\n12 C8 4D\n20 CD\n");
+    settings[settings.size() - 2].second = dir.File("walk.keys");
+    settings.back().second = dir.File("packaged-world.png");
+    const auto walked = RunProgram({root + "/usr/bin/mazewalk", world}, Env{settings, {}}, elsewhere, 60);
+    ASSERT_EQ(walked.status, 0) << walked.out << walked.err;
+    settings.back().second = dir.File("built-world.png");
+    const auto builtWorld = RunProgram({MAZEWALK_BIN_DIR "/mazewalk", world}, Env{settings, {}}, elsewhere, 60);
+    ASSERT_EQ(builtWorld.status, 0) << builtWorld.out << builtWorld.err;
+    settings.back().second = dir.File("default-walk.png");
+    const auto defaultWalk = RunProgram({MAZEWALK_BIN_DIR "/mazewalk"}, Env{settings, {}}, MAZEWALK_DATA_DIR, 60);
+    ASSERT_EQ(defaultWalk.status, 0) << defaultWalk.out << defaultWalk.err;
+    const std::string worldShot = ReadFile(dir.File("packaged-world.png"));
+    ASSERT_FALSE(worldShot.empty());
+    EXPECT_TRUE(worldShot == ReadFile(dir.File("built-world.png")));
+    EXPECT_FALSE(worldShot == ReadFile(dir.File("default-walk.png"))) << "the default maze was walked";
 }
 
 } // namespace

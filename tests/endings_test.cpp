@@ -7,8 +7,12 @@
 // written makes it 1, for each of the three programs.  Any other status is
 // kept.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -216,6 +220,67 @@ TEST(OutputFailures, StandardOutputThatCannotBeWrittenEndsWithStatus1) {
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_EQ(run.err, c.err);
     }
+}
+
+// Runs argv in `cwd` with standard output a pipe whose reader has gone (its
+// reading end closed before the program starts, as `| true` leaves it once
+// true has ended), SIGPIPE at its default as a shell starts a program, and
+// standard error into the file `err`; the environment this process's less
+// every MAZEWALK_ variable, with `set`.  The exit status, or 128 + the
+// signal that ended it.
+int RunIntoClosedPipe(const std::vector<std::string>& argv,
+                      const std::vector<std::pair<std::string, std::string>>& set, const std::string& cwd,
+                      const std::string& err) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::string(*e).rfind("MAZEWALK_", 0) != 0) env.push_back(*e);
+    for (const auto& [name, value] : set) env.push_back(name + "=" + value);
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    args.push_back(nullptr);
+    envp.push_back(nullptr);
+    int ends[2];
+    if (::pipe(ends) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ends[0]);
+        const int errFd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (errFd < 0 || ::dup2(ends[1], 1) < 0 || ::dup2(errFd, 2) < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(120);
+        ::signal(SIGPIPE, SIG_DFL);
+        ::execve(args[0], args.data(), envp.data());
+        ::_exit(121);
+    }
+    ::close(ends[0]);
+    ::close(ends[1]);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Standard output closed by its reader (`mazewalk ... | true`): the report
+// cannot be written, which is one line on standard error and status 1, not
+// an end by SIGPIPE; and every output the run was asked for is complete
+// under its name (the run went to its end).
+TEST(OutputFailures, StandardOutputClosedByItsReaderEndsWithStatus1AndEveryOutput) {
+    ScratchDir scratch;
+    ASSERT_TRUE(scratch.ok());
+    const int status = RunIntoClosedPipe(
+        {kBin + "/mazewalk", MAZEWALK_DATA_DIR},
+        {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_RECORD", scratch.File("walk.keys")},
+         {"MAZEWALK_SCREENSHOT", scratch.File("walk.png")}, {"MAZEWALK_MOVIE", scratch.File("walk.gif")}},
+        scratch.path(), scratch.File("err.txt"));
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ReadFile(scratch.File("err.txt")), "mazewalk: cannot write standard output: Broken pipe\n");
+    const std::string recorded = WithoutTicks(ReadFile(scratch.File("walk.keys")));
+    EXPECT_NE(recorded.find(" 01 81\n"), std::string::npos) << "the recording lacks the walk's Esc: " << recorded;
+    test_support::IndexedPng png;
+    EXPECT_TRUE(test_support::ReadIndexedPng(scratch.File("walk.png"), &png));
+    test_support::GifMovie movie;
+    std::string why;
+    EXPECT_TRUE(test_support::ReadGif(scratch.File("walk.gif"), &movie, &why)) << why;
+    EXPECT_GT(movie.frames.size(), 1u);
+    EXPECT_TRUE(NoTemporaries(scratch.path()));
 }
 
 // The recording is complete on every ending the process sees, renamed over

@@ -3,8 +3,8 @@
 mazewalk_test(install_test SOURCES install_test.cpp)
 target_compile_definitions(install_test PRIVATE
   CMAKE_COMMAND="${CMAKE_COMMAND}" MAZEWALK_BUILD_DIR="${CMAKE_BINARY_DIR}"
-  MKDATA_PATH="$<TARGET_FILE:mkdata>" MAZEWALK_VERSION="${PROJECT_VERSION}")
-add_dependencies(install_test mazewalk patterngen copybench mkdata data_set data_tables desktop_icon)
+  MAZEWALK_VERSION="${PROJECT_VERSION}")
+add_dependencies(install_test mazewalk patterngen copybench mazewalk-mkdata data_set data_tables desktop_icon)
 
 # The bootstrap's two parts, with stand-ins for the package tools.
 mazewalk_test(bootstrap_test SOURCES bootstrap_test.cpp)

@@ -1,6 +1,6 @@
 // The install, end to end: `cmake --install` into a scratch prefix (and
 // staged under DESTDIR), the installed mazewalk typed in an unrelated folder
-// walking the default maze, a folder with a data set of its own still walked
+// walking the default maze, a world the installed data tool writes walked
 // as it is, patterngen writing into the folder it runs in, a removed current
 // folder refused, and the uninstall leaving the prefix as empty as it was
 // (and, run again, saying there is nothing to remove).
@@ -81,17 +81,20 @@ TEST_F(Install, InstalledMazewalkWalksTheDefaultMazeFromAnyFolderAndUninstallEmp
     fs::create_directories(prefix);
     InstallInto(prefix, "");
     const std::set<std::string> installed = Tree(prefix);
-    for (const char* path : {"bin/mazewalk", "bin/patterngen", "bin/copybench",
+    for (const char* path : {"bin/mazewalk", "bin/patterngen", "bin/copybench", "bin/mazewalk-mkdata",
                              "share/mazewalk/data/tables.dat", "share/mazewalk/data/world.map",
                              "share/man/man6/mazewalk.6", "share/man/man1/patterngen.1",
-                             "share/man/man1/copybench.1", "share/applications/mazewalk.desktop",
+                             "share/man/man1/copybench.1", "share/man/man1/mazewalk-mkdata.1",
+                             "share/applications/mazewalk.desktop",
                              "share/icons/hicolor/48x48/apps/mazewalk.png",
                              "share/icons/hicolor/64x64/apps/mazewalk.png",
                              "share/icons/hicolor/128x128/apps/mazewalk.png",
                              "share/icons/hicolor/256x256/apps/mazewalk.png",
                              "share/metainfo/org.mazewalk.mazewalk.metainfo.xml",
                              "share/bash-completion/completions/mazewalk",
-                             "share/doc/mazewalk/README.md", "share/doc/mazewalk/LICENSE"})
+                             "share/bash-completion/completions/mazewalk-mkdata",
+                             "share/doc/mazewalk/README.md", "share/doc/mazewalk/LICENSE",
+                             "share/doc/mazewalk/worlds.md", "share/doc/mazewalk/worlds/mywall-view.png"})
         EXPECT_EQ(installed.count(path), 1u) << path;
     EXPECT_EQ(ReadFile(prefix + "/share/icons/hicolor/128x128/apps/mazewalk.png"),
               ReadFile(kBuild + "/desktop/mazewalk.png"));
@@ -111,11 +114,20 @@ TEST_F(Install, InstalledMazewalkWalksTheDefaultMazeFromAnyFolderAndUninstallEmp
     ASSERT_FALSE(shot.empty());
     EXPECT_TRUE(shot == ReadFile(scratch.File("build.png"))) << "not the default maze's screen";
 
-    // A folder with a data set of its own (another seed) is walked as it is.
+    // The installed data tool writes a world of its own (another seed) that
+    // the installed viewer walks as it is, the same screen as the build's
+    // viewer there; its help and messages give the installed name, and it
+    // finds the world sound.
     const std::string own = scratch.File("own");
-    fs::create_directories(own);
-    ASSERT_EQ(RunProgram({MKDATA_PATH, "--out", own, "--seed", "7"}).status, 0);
-    fs::copy_file(MAZEWALK_DATA_DIR "/tables.dat", own + "/tables.dat");
+    const std::string tool = prefix + "/bin/mazewalk-mkdata";
+    const auto made = RunProgram({tool, "--out", own, "--seed", "7"}, {}, elsewhere);
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_EQ(RunProgram({tool, "--check", own}, {}, elsewhere).out, own + ": sound\n");
+    const auto help = RunProgram({tool, "--help"});
+    EXPECT_EQ(help.out.rfind("usage: mazewalk-mkdata --out DIR", 0), 0u) << help.out;
+    const auto kept = RunProgram({tool, "--out", own}, {}, elsewhere);
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.err.rfind("mazewalk-mkdata: " + own + " already holds a world", 0), 0u) << kept.err;
     const auto ownRun = Walk(prefix + "/bin/mazewalk", own, scratch.File("walk.keys"),
                              scratch.File("own.png"));
     const auto ownBuildRun = Walk(MAZEWALK_BIN_DIR "/mazewalk", own, scratch.File("walk.keys"),
@@ -185,13 +197,94 @@ namespace {
 
 // The manual pages format without a warning.
 TEST(ManPages, FormatWithoutWarnings) {
-    for (const char* page : {MAZEWALK_BUILD_DIR "/man/mazewalk.6", MAZEWALK_SOURCE_DIR "/man/patterngen.1",
-                             MAZEWALK_SOURCE_DIR "/man/copybench.1"}) {
+    for (const char* page : {MAZEWALK_BUILD_DIR "/man/mazewalk.6", MAZEWALK_BUILD_DIR "/man/patterngen.1",
+                             MAZEWALK_SOURCE_DIR "/man/copybench.1", MAZEWALK_SOURCE_DIR "/man/mazewalk-mkdata.1"}) {
         SCOPED_TRACE(page);
         const auto r = test_support::Shell("LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z '" + std::string(page) + "'");
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
     }
+}
+
+} // namespace
+
+namespace {
+
+// The AppStream metadata as install/metainfo.cmake makes it: valid to
+// appstreamcli without screenshots and with them, where the build is told
+// where docs/ is served (each picture named there with its own size); an
+// address that is not http or https refused, naming the setting.
+TEST(AppStream, ValidWithAndWithoutTheDocsScreenshots) {
+    if (test_support::Shell("command -v appstreamcli").status != 0)
+        GTEST_SKIP() << "appstreamcli is not installed (scripts/bootstrap.sh deb installs it)";
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    struct Case {
+        std::string url;
+        int shots;
+    };
+    for (const Case& c : {Case{"", 0}, Case{"https://example.org/mazewalk/docs/", 3}}) {
+        SCOPED_TRACE(c.url);
+        const std::string out = dir.File("org.mazewalk.mazewalk.metainfo.xml");
+        const auto made = RunProgram({kCmake, "-DURL=" + c.url, "-DOUT=" + out, "-P", kSource + "/install/metainfo.cmake"});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const auto valid = test_support::Shell("appstreamcli validate --no-net --pedantic " + Quote(out));
+        EXPECT_EQ(valid.status, 0) << valid.out << valid.err;
+        const std::string xml = ReadFile(out);
+        size_t shots = 0;
+        for (size_t at = 0; (at = xml.find("<screenshot ", at)) != std::string::npos; ++at) ++shots;
+        EXPECT_EQ(shots, static_cast<size_t>(c.shots)) << xml;
+        EXPECT_EQ(xml.find('@'), std::string::npos) << xml;
+        if (c.shots > 0) {
+            EXPECT_NE(xml.find("<screenshot type=\"default\">"), std::string::npos);
+            EXPECT_NE(xml.find("width=\"960\" height=\"720\">https://example.org/mazewalk/docs/window.png<"),
+                      std::string::npos)
+                << xml;
+            for (const char* name : {"terminal.png", "web-desktop.png"}) {
+                EXPECT_TRUE(FileExists(kSource + "/docs/" + name)) << name;
+                EXPECT_NE(xml.find(std::string("https://example.org/mazewalk/docs/") + name + "<"), std::string::npos)
+                    << name;
+            }
+        }
+    }
+    const auto refused = RunProgram({kCmake, "-DURL=javascript:alert(1)", "-DOUT=" + dir.File("x.xml"), "-P",
+                                     kSource + "/install/metainfo.cmake"});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.err.find("MAZEWALK_DOCS_URL=javascript:alert(1): expected an http"), std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(FileExists(dir.File("x.xml")));
+}
+
+} // namespace
+
+namespace {
+
+// True when the ELF file has a section of debugging information.
+bool HasDebugInfo(const std::string& file) {
+    const auto r = test_support::Shell("readelf -S -W " + Quote(file));
+    EXPECT_EQ(r.status, 0) << file << ": " << r.err;
+    return r.out.find(" .debug_info ") != std::string::npos;
+}
+
+// make install's own step (scripts/install.sh): the programs and modules
+// stripped of the debugging information the build gave them, nothing on
+// standard output, and in a pipe no line for each file installed.
+TEST(MakeInstall, StripsTheProgramsAndModulesAndSaysLittle) {
+    if (test_support::Shell("command -v readelf").status != 0) GTEST_SKIP() << "readelf is not installed";
+    // A build without debugging information (Release) has nothing to strip.
+    if (!HasDebugInfo(MAZEWALK_BIN_DIR "/patterngen")) GTEST_SKIP() << "this build has no debugging information";
+    ScratchDir scratch;
+    ASSERT_TRUE(scratch.ok());
+    const std::string prefix = scratch.File("prefix");
+    const auto r = RunProgram({kSource + "/scripts/install.sh", kBuild, prefix}, Env{{}, {"DESTDIR"}}, "", 120);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.find("-- Installing: "), std::string::npos) << r.err;
+    std::vector<std::string> elves = {"libexec/mazewalk", "bin/patterngen", "bin/copybench"};
+    for (const auto& entry : fs::directory_iterator(prefix + "/lib/mazewalk"))
+        elves.push_back("lib/mazewalk/" + entry.path().filename().string());
+    ASSERT_GE(elves.size(), 4u) << "no modules installed";
+    for (const std::string& elf : elves) EXPECT_FALSE(HasDebugInfo(prefix + "/" + elf)) << elf;
 }
 
 } // namespace

@@ -66,7 +66,6 @@ protected:
     // default maze's.
     void MakeWorld(const std::string& folder) const {
         ASSERT_EQ(RunProgram({MKDATA_PATH, "--out", folder, "--seed", "7"}).status, 0);
-        fs::copy_file(kDefault + "/tables.dat", folder + "/tables.dat");
     }
 
     ScratchDir scratch;
@@ -155,7 +154,9 @@ TEST_F(MazewalkCommandLine, AnOptionTakesPrecedenceOverItsVariable) {
 // A message about a setting names it as the user gave it, after the
 // program's name: the option as typed when it came from the command line
 // (its path as typed, though the run uses it from another folder), the
-// variable when it came from the environment.
+// variable when it came from the environment; at power-on (status 2) and
+// at the end of a run whose outputs could not be written (status 4); the
+// same in patterngen's and copybench's messages.
 TEST_F(MazewalkCommandLine, ASettingIsNamedInItsMessagesAsTheUserGaveIt) {
     fs::create_directories(Typed("taken.gif"));
     struct Case {
@@ -163,7 +164,11 @@ TEST_F(MazewalkCommandLine, ASettingIsNamedInItsMessagesAsTheUserGaveIt) {
         Vars vars;
         std::string cwd;   // "" for the typed folder
         std::string line;
+        int status = 2;
+        std::string program = "mazewalk";
+        bool fullDisk = false;   // a file-size limit of nothing: every write fails
     };
+    const std::string walked = "--keys=" + Typed("walk.keys");
     const Case cases[] = {
         {{"--keys=gone.keys"}, {}, "",
          "mazewalk: --keys=gone.keys: cannot open the key script: No such file or directory\n"},
@@ -178,25 +183,70 @@ TEST_F(MazewalkCommandLine, ASettingIsNamedInItsMessagesAsTheUserGaveIt) {
         {{"--screenshot=no/such/shot.png"}, {}, "",
          "mazewalk: --screenshot=no/such/shot.png: cannot create the file: No such file or directory\n"},
         {{"--video=terminal"}, {}, "", ""},   // standard input is no terminal: the line starts so
+        {{"--video=window"}, {}, "", "mazewalk: --video=window: no display: DISPLAY is not set\n"},
+        {{}, {{"MAZEWALK_VIDEO", "window"}}, "", "mazewalk: MAZEWALK_VIDEO=window: no display: DISPLAY is not set\n"},
         {{"--keys=gone.keys"}, {}, "/",
          "mazewalk: --keys=gone.keys: cannot open the key script: No such file or directory\n"},
         {{"--record=gone/r.keys"}, {}, "/",
          "mazewalk: --record=gone/r.keys: cannot create the file: No such file or directory\n"},
         {{"--keys=a\x1b[2Jb"}, {}, "",
          "mazewalk: --keys=a\\x1B[2Jb: cannot open the key script: No such file or directory\n"},
+        // At the end of a run that went well, an output that could not be
+        // written: status 4, named as it was given.
+        {{"--video=headless", walked, "--screenshot=shot.png"}, {}, "",
+         "mazewalk: --screenshot=shot.png: cannot write the file: File too large\n", 4, "mazewalk", true},
+        {{"--video=headless", walked, "--record=rec.keys"}, {}, "",
+         "mazewalk: --record=rec.keys: cannot write the file: File too large\n", 4, "mazewalk", true},
+        {{"--video=headless", walked, "--movie=clip.gif"}, {}, "",
+         "mazewalk: --movie=clip.gif: cannot write the file: File too large\n", 4, "mazewalk", true},
+        {{"--video=headless", walked}, {{"MAZEWALK_MOVIE", "clip.gif"}}, "",
+         "mazewalk: MAZEWALK_MOVIE=clip.gif: cannot write the file: File too large\n", 4, "mazewalk", true},
+        // The other two programs take the variables alone.
+        {{}, {{"MAZEWALK_KEYS", "gone.keys"}}, "",
+         "patterngen: MAZEWALK_KEYS=gone.keys: cannot open the key script: No such file or directory\n", 2,
+         "patterngen"},
+        {{}, {{"MAZEWALK_FPS", "abc"}}, "",
+         "patterngen: MAZEWALK_FPS=abc: expected a whole number of frames per second from 0 to 1000\n", 2,
+         "patterngen"},
+        {{}, {{"MAZEWALK_KEYS", "gone.keys"}}, "",
+         "copybench: MAZEWALK_KEYS=gone.keys: cannot open the key script: No such file or directory\n", 2,
+         "copybench"},
+        {{}, {{"MAZEWALK_SCREENSHOT", "shot.gif"}}, "",
+         "copybench: MAZEWALK_SCREENSHOT=shot.gif: expected the path of a .png file\n", 2, "copybench"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
-        args.push_back(kDefault);   // a world entered: every path is made absolute for the run
-        SCOPED_TRACE(testing::PrintToString(c.args.empty() ? c.vars[0].first : c.args[0]));
-        const ProcessResult r = Run(args, c.vars, c.cwd);
-        EXPECT_EQ(r.status, 2);
+        SCOPED_TRACE(c.program + " " + testing::PrintToString(c.args.empty() ? c.vars[0].first : c.args.back()));
+        ProcessResult r;
+        if (c.program != "mazewalk") {
+            std::vector<std::string> argv = {MAZEWALK_BIN_DIR "/" + c.program};
+            r = RunProgram(argv, Env{c.vars, {"DISPLAY", "WAYLAND_DISPLAY"}}, Typed(), 60);
+        } else if (c.fullDisk) {
+            // The limit holds for every file the run writes, so its standard
+            // error goes through a pipe, its status after it.
+            std::string command = "{ (ulimit -f 0; trap '' XFSZ; exec env -u DISPLAY -u WAYLAND_DISPLAY";
+            for (const auto& [name, value] : c.vars) command += " " + name + "=" + value;
+            command += " '" + kMazewalk + "'";
+            for (const std::string& a : args) command += " '" + a + "'";
+            const ProcessResult piped = test_support::Shell(
+                command + " '" + kDefault + "' >/dev/null) 2>&1; echo \"status $?\"; } | cat", Typed());
+            const size_t last = piped.out.rfind("status ");
+            ASSERT_NE(last, std::string::npos) << piped.out << piped.err;
+            r.err = piped.out.substr(0, last);
+            r.status = std::stoi(piped.out.substr(last + 7));
+        } else {
+            args.push_back(kDefault);   // a world entered: every path is made absolute for the run
+            r = Run(args, c.vars, c.cwd);
+        }
+        EXPECT_EQ(r.status, c.status);
         if (c.line.empty()) {
             EXPECT_EQ(r.err.rfind("mazewalk: --video=terminal: ", 0), 0u) << r.err;
         } else {
             EXPECT_EQ(r.err, c.line);
         }
     }
+    // Nothing left of the outputs that could not be written, not even a
+    // temporary file.
     EXPECT_EQ(Written(), std::vector<std::string>{"taken.gif"});
 }
 
@@ -267,8 +317,9 @@ TEST_F(MazewalkCommandLine, HelpListsEveryOptionAndKeyAsTheManualPageDoes) {
     EXPECT_EQ(Written(), std::vector<std::string>{});
 }
 
-// The world rule, from four folders: one that holds a data set, an empty
-// one, a WORLD given, and a WORLD that lacks a file.
+// The world rule, from five folders: one that holds a data set, an empty
+// one, one that holds only a world.map, a WORLD given, and a WORLD that
+// lacks a file.
 TEST_F(MazewalkCommandLine, TheWorldIsWorldElseTheCurrentFolderElseTheDefaultMaze) {
     const std::string seven = scratch.File("maze7");
     MakeWorld(seven);
@@ -292,6 +343,16 @@ TEST_F(MazewalkCommandLine, TheWorldIsWorldElseTheCurrentFolderElseTheDefaultMaz
     EXPECT_FALSE(own == reference) << "the default maze was walked";
     // 2. An empty folder: the default maze that came with the program.
     EXPECT_TRUE(shot({}, Typed(), "empty.png") == reference);
+    //    One that holds a world.map but no tables.dat is no world either:
+    //    the default maze, and one line that says so.
+    const std::string half = scratch.File("half");
+    fs::create_directories(half);
+    fs::copy_file(seven + "/world.map", half + "/world.map");
+    const ProcessResult halfway = Run({"--video=headless", "--keys=" + keys, "--screenshot=half.png"}, {}, half);
+    EXPECT_EQ(halfway.status, 0);
+    EXPECT_EQ(halfway.err, "mazewalk: " + half + " holds world.map but no tables.dat: walking the default world " +
+                               fs::canonical(kDefault).string() + " instead\n");
+    EXPECT_TRUE(ReadFile(half + "/half.png") == reference);
     // 3. WORLD given, from the empty folder, relative to it: that world, and
     //    the screenshot still lands where the command was typed.
     EXPECT_TRUE(shot({"../maze7"}, Typed(), "given.png") == own);

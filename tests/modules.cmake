@@ -15,3 +15,4 @@ add_dependencies(modules_test module_stale module_unversioned platform_probe)
 target_compile_definitions(modules_test PRIVATE
   MODULE_STALE="$<TARGET_FILE:module_stale>" MODULE_UNVERSIONED="$<TARGET_FILE:module_unversioned>"
   PLATFORM_PROBE="$<TARGET_FILE:platform_probe>" MODULES_DIR="${CMAKE_BINARY_DIR}/lib/mazewalk")
+mazewalk_needs_root(Modules.AModuleOfAnotherUserIsRefused_NeedsRoot quick)

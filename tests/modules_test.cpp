@@ -1,18 +1,18 @@
 // What the programs load: the libraries of the window, the terminal, PNG
 // pictures and GIF clips come in their modules only when a run uses them
 // (the dynamic loader's own record, LD_DEBUG=libs, tells which were
-// started), and a run that uses one still gets its file.
+// started), and a run that uses one still gets its file; and which modules
+// are refused, as the machine powers on, before any output is opened
+// (crafted from the built ones).
 
 #include <elf.h>
 #include <gtest/gtest.h>
-#include <link.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <algorithm>
-#include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -109,112 +109,174 @@ TEST(Modules, LoadedOnlyWhenUsed) {
 
 namespace {
 
-// The module's PT_DYNAMIC segment moved past the end of the file.
-void DynamicPastTheEnd(const std::string& path) {
-    std::vector<uint8_t> bytes = test_support::ReadBytes(path);
-    ElfW(Ehdr) header;
-    ASSERT_GE(bytes.size(), sizeof header);
-    std::memcpy(&header, bytes.data(), sizeof header);
-    bool moved = false;
-    for (int i = 0; i < header.e_phnum; ++i) {
-        const size_t at = header.e_phoff + static_cast<size_t>(i) * sizeof(ElfW(Phdr));
-        ASSERT_LE(at + sizeof(ElfW(Phdr)), bytes.size());
-        ElfW(Phdr) segment;
-        std::memcpy(&segment, bytes.data() + at, sizeof segment);
-        if (segment.p_type != PT_DYNAMIC) continue;
-        segment.p_offset = bytes.size() + 4096;
-        std::memcpy(bytes.data() + at, &segment, sizeof segment);
-        moved = true;
+namespace fs = std::filesystem;
+
+// A built module changed as a test needs it.
+using Patch = void (*)(std::vector<char>* bytes);
+
+Elf64_Ehdr* Header(std::vector<char>* bytes) { return reinterpret_cast<Elf64_Ehdr*>(bytes->data()); }
+
+std::vector<Elf64_Phdr*> Segments(std::vector<char>* bytes, uint32_t type) {
+    Elf64_Ehdr* header = Header(bytes);
+    std::vector<Elf64_Phdr*> found;
+    for (int i = 0; i < header->e_phnum; ++i) {
+        auto* segment = reinterpret_cast<Elf64_Phdr*>(bytes->data() + header->e_phoff + i * sizeof(Elf64_Phdr));
+        if (segment->p_type == type) found.push_back(segment);
     }
-    ASSERT_TRUE(moved) << path << " has no dynamic section";
-    test_support::WriteFile(path, bytes);
+    return found;
 }
 
-// The module less the last entry of its section-header table, which ends
-// the file (the segments all lie before it).
-void SectionHeadersCut(const std::string& path) {
-    std::vector<uint8_t> bytes = test_support::ReadBytes(path);
-    ElfW(Ehdr) header;
-    ASSERT_GE(bytes.size(), sizeof header);
-    std::memcpy(&header, bytes.data(), sizeof header);
-    ASSERT_EQ(header.e_shoff + static_cast<uint64_t>(header.e_shnum) * header.e_shentsize, bytes.size())
-        << path << ": its section headers do not end it";
-    bytes.resize(bytes.size() - header.e_shentsize);
-    test_support::WriteFile(path, bytes);
+// The dynamic section's address moved past every loaded segment (its bytes
+// left where they are in the file).
+void DynamicOutside(std::vector<char>* bytes) {
+    uint64_t end = 0;
+    for (const Elf64_Phdr* load : Segments(bytes, PT_LOAD)) end = std::max(end, load->p_vaddr + load->p_memsz);
+    for (Elf64_Phdr* dynamic : Segments(bytes, PT_DYNAMIC)) dynamic->p_vaddr = dynamic->p_paddr = end + 0x10000;
 }
 
-// A module cut short, or left from another build, is refused before it can
-// do harm (a module mapped past its end ends the run with SIGBUS): one line
-// names it, and the run goes on or ends as it does without the module, its
-// other outputs kept and no temporary file left.
-TEST(Modules, ADamagedOrStaleModuleIsRefusedByName) {
-    namespace fs = std::filesystem;
+// The second loaded segment put over the first.
+void LoadOverLoad(std::vector<char>* bytes) {
+    const std::vector<Elf64_Phdr*> loads = Segments(bytes, PT_LOAD);
+    loads[1]->p_vaddr = loads[1]->p_paddr = loads[0]->p_vaddr;
+}
+
+// Built for a processor other than this one.
+void OtherMachine(std::vector<char>* bytes) {
+    Elf64_Ehdr* header = Header(bytes);
+    header->e_machine = header->e_machine == EM_AARCH64 ? EM_X86_64 : EM_AARCH64;
+}
+
+void CutShort(std::vector<char>* bytes) { bytes->resize(3000); }
+
+// The dynamic section's bytes said to lie past the end of the file.
+void DynamicPastTheEnd(std::vector<char>* bytes) {
+    for (Elf64_Phdr* dynamic : Segments(bytes, PT_DYNAMIC)) dynamic->p_offset = bytes->size() + 4096;
+}
+
+// The last entry of the section-header table cut off (the table ends the
+// file, after every segment).
+void SectionHeadersCut(std::vector<char>* bytes) {
+    const Elf64_Ehdr* header = Header(bytes);
+    if (header->e_shoff + static_cast<uint64_t>(header->e_shnum) * header->e_shentsize == bytes->size())
+        bytes->resize(bytes->size() - header->e_shentsize);
+}
+
+// The program and its modules as an installation lays them out, in `dir`:
+// bin/probe and lib/mazewalk/.
+void Install(const ScratchDir& dir) {
+    fs::create_directories(dir.File("bin"));
+    fs::create_directories(dir.File("lib/mazewalk"));
+    fs::copy_file(PLATFORM_PROBE, dir.File("bin/probe"));
+    for (const auto& entry : fs::directory_iterator(MODULES_DIR))
+        fs::copy_file(entry.path(), dir.File("lib/mazewalk/" + entry.path().filename().string()));
+}
+
+// A probe run in `dir` that would write a screenshot, a recording and a
+// clip, and shows the terminal when asked (`video`).
+test_support::ProcessResult RunWithOutputs(const ScratchDir& dir, const char* video) {
+    std::ofstream(dir.File("run.keys")) << "0 1E\n1 9E\n";
+    Env env{{{"MAZEWALK_KEYS", dir.File("run.keys")}, {"MAZEWALK_RECORD", dir.File("rec.keys")},
+             {"MAZEWALK_SCREENSHOT", dir.File("shot.png")}, {"MAZEWALK_MOVIE", dir.File("clip.gif")},
+             {"MAZEWALK_VIDEO", video}},
+            {}};
+    return RunProgram({dir.File("bin/probe"), "mode13", "pattern", "frames:3"}, env, dir.path());
+}
+
+// What the run left in `dir` beside what Install and the run's key script
+// put there.
+std::vector<std::string> Left(const ScratchDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        if (entry.path().filename() != "bin" && entry.path().filename() != "lib" &&
+            entry.path().filename() != "run.keys")
+            names.push_back(entry.path().filename());
+    return names;
+}
+
+// Every module the run needs is loaded and checked as the machine powers on,
+// before any output is opened: a module that is refused (cut short, of
+// another build, a header that lies about its segments, another machine's,
+// one that others than its owner may change) ends the run there with one
+// line naming it and what is wrong, status 2, and nothing written.  The
+// lying headers passed the old check and crashed the run at its end, its
+// outputs left as temporary files; a module in a folder anyone may write
+// was mapped, its constructors run, before anything refused it.
+TEST(Modules, AModuleThatIsRefusedStopsThePowerOnBeforeAnyOutput) {
     struct Refusal {
         const char* what;
         const char* module;       // in lib/mazewalk/
-        const char* replacement;  // a file put in its place, or nullptr: the module cut to 3000 bytes
-        std::vector<std::pair<std::string, std::string>> set;
-        int status;
+        Patch patch;              // nullptr: see `replacement`, `mode`
+        const char* replacement;  // a file put in its place
+        mode_t folderMode, fileMode;   // 0: as installed
+        const char* video;
         std::string says;         // in its one line
-        bool recorded;            // the recording is complete
-        std::function<void(const std::string&)> damage = nullptr;   // done to the module instead
     };
     const Refusal cases[] = {
-        {"the PNG module cut short", "mazewalk-png.so", nullptr, {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 4,
-         "mazewalk-png.so: not a whole module of this machine (3000 bytes)", true},
-        {"the GIF module cut short", "mazewalk-gif.so", nullptr, {{"MAZEWALK_MOVIE", "@/clip.gif"}}, 2,
-         "mazewalk-gif.so: not a whole module of this machine (3000 bytes)", false},
-        {"the terminal module cut short", "mazewalk-terminal.so", nullptr, {{"MAZEWALK_VIDEO", "terminal"}}, 2,
-         "mazewalk-terminal.so: not a whole module of this machine (3000 bytes)", false},
-        {"a PNG module of another interface", "mazewalk-png.so", MODULE_STALE,
-         {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 4, "mazewalk-png.so: a module of another build (interface 2,", true},
-        {"a PNG module from before the interface version", "mazewalk-png.so", MODULE_UNVERSIONED,
-         {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 4, "mazewalk-png.so: a module of another build (interface unknown",
-         true},
-        {"the PNG module's dynamic section said to lie past its end", "mazewalk-png.so", nullptr,
-         {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 4, "mazewalk-png.so: not a whole module of this machine (", true,
-         [](const std::string& path) { DynamicPastTheEnd(path); }},
-        {"the PNG module's section headers cut short", "mazewalk-png.so", nullptr,
-         {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 4, "mazewalk-png.so: not a whole module of this machine (", true,
-         [](const std::string& path) { SectionHeadersCut(path); }},
+        {"the PNG module cut short", "mazewalk-png.so", CutShort, nullptr, 0, 0, "headless",
+         "mazewalk-png.so: not a whole module of this machine (3000 bytes)"},
+        {"the GIF module cut short", "mazewalk-gif.so", CutShort, nullptr, 0, 0, "headless",
+         "mazewalk-gif.so: not a whole module of this machine (3000 bytes)"},
+        {"the terminal module cut short", "mazewalk-terminal.so", CutShort, nullptr, 0, 0, "terminal",
+         "mazewalk-terminal.so: not a whole module of this machine (3000 bytes)"},
+        {"a PNG module of another interface", "mazewalk-png.so", nullptr, MODULE_STALE, 0, 0, "headless",
+         "mazewalk-png.so: a module of another build (interface 2,"},
+        {"a PNG module from before the interface version", "mazewalk-png.so", nullptr, MODULE_UNVERSIONED, 0, 0,
+         "headless", "mazewalk-png.so: a module of another build (interface unknown"},
+        {"a PNG module whose dynamic section lies outside its segments", "mazewalk-png.so", DynamicOutside,
+         nullptr, 0, 0, "headless", "mazewalk-png.so: its dynamic section lies outside its loaded segments"},
+        {"a PNG module with a loaded segment over another", "mazewalk-png.so", LoadOverLoad, nullptr, 0, 0,
+         "headless", "mazewalk-png.so: its loaded segments overlap or are out of order"},
+        {"a PNG module whose dynamic section lies past its end", "mazewalk-png.so", DynamicPastTheEnd, nullptr, 0,
+         0, "headless", "mazewalk-png.so: not a whole module of this machine ("},
+        {"a PNG module whose section headers are cut short", "mazewalk-png.so", SectionHeadersCut, nullptr, 0, 0,
+         "headless", "mazewalk-png.so: not a whole module of this machine ("},
+        {"a GIF module of another machine", "mazewalk-gif.so", OtherMachine, nullptr, 0, 0, "headless",
+         "mazewalk-gif.so: a module for another machine ("},
+        {"a terminal module of another machine", "mazewalk-terminal.so", OtherMachine, nullptr, 0, 0, "terminal",
+         "mazewalk-terminal.so: a module for another machine ("},
+        {"a module folder anyone may write", "mazewalk-png.so", nullptr, nullptr, 0777, 0, "headless",
+         "/lib/mazewalk (mode 0777)"},
+        {"a PNG module its group may write", "mazewalk-png.so", nullptr, nullptr, 0, 0664, "headless",
+         "mazewalk-png.so: refused: others than its owner may write it (mode 0664)"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchDir dir;
         ASSERT_TRUE(dir.ok());
-        // The program and its modules as an installation lays them out.
-        fs::create_directories(dir.File("bin"));
-        fs::create_directories(dir.File("lib/mazewalk"));
-        fs::copy_file(PLATFORM_PROBE, dir.File("bin/probe"));
-        for (const auto& entry : fs::directory_iterator(MODULES_DIR))
-            fs::copy_file(entry.path(), dir.File("lib/mazewalk/" + entry.path().filename().string()));
+        Install(dir);
         const std::string module = dir.File(std::string("lib/mazewalk/") + c.module);
-        if (c.damage) {
-            c.damage(module);
-        } else if (c.replacement != nullptr) {
-            fs::copy_file(c.replacement, module, fs::copy_options::overwrite_existing);
-        } else {
-            fs::resize_file(module, 3000);
+        if (c.replacement != nullptr) fs::copy_file(c.replacement, module, fs::copy_options::overwrite_existing);
+        if (c.patch != nullptr) {
+            const std::string built = test_support::ReadFile(module);
+            std::vector<char> bytes(built.begin(), built.end());
+            c.patch(&bytes);
+            test_support::WriteFile(module, std::string_view(bytes.data(), bytes.size()));
         }
-        std::ofstream(dir.File("run.keys")) << "0 1E\n1 9E\n";
-        Env env{{{"MAZEWALK_KEYS", dir.File("run.keys")}, {"MAZEWALK_RECORD", dir.File("rec.keys")}}, {}};
-        if (c.set[0].first != "MAZEWALK_VIDEO") env.set.push_back({"MAZEWALK_VIDEO", "headless"});
-        for (auto [name, value] : c.set) {
-            if (value.rfind("@", 0) == 0) value = dir.path() + value.substr(1);
-            env.set.push_back({name, value});
-        }
-        const auto run = RunProgram({dir.File("bin/probe"), "mode13", "pattern", "frames:3"}, env, dir.path());
+        if (c.fileMode != 0) fs::permissions(module, static_cast<fs::perms>(c.fileMode));
+        if (c.folderMode != 0) fs::permissions(dir.File("lib/mazewalk"), static_cast<fs::perms>(c.folderMode));
+        const auto run = RunWithOutputs(dir, c.video);
         EXPECT_TRUE(run.exited) << "ended by a signal";
-        EXPECT_EQ(run.status, c.status) << run.err;
+        EXPECT_EQ(run.status, 2) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
-        std::ifstream recording(dir.File("rec.keys"));
-        std::stringstream text;
-        text << recording.rdbuf();
-        EXPECT_EQ(text.str().rfind("0 1E\n1 9E\n", 0) == 0, c.recorded) << text.str();
-        for (const auto& entry : fs::directory_iterator(dir.path()))
-            EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
+        EXPECT_EQ(Left(dir), std::vector<std::string>{}) << "an output was written";
     }
+}
+
+// The same for a module that belongs to another user: making one needs
+// root, as chown does.
+TEST(Modules, AModuleOfAnotherUserIsRefused_NeedsRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a module to another user needs root (chown)";
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    Install(dir);
+    ASSERT_EQ(::chown(dir.File("lib/mazewalk/mazewalk-png.so").c_str(), 65534, 65534), 0);
+    const auto run = RunWithOutputs(dir, "headless");
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_NE(run.err.find("mazewalk-png.so: refused: it belongs to user 65534, neither this user (0) nor root"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(Left(dir), std::vector<std::string>{});
 }
 
 } // namespace

@@ -5,8 +5,9 @@
 add_executable(platform_probe ${CMAKE_CURRENT_SOURCE_DIR}/platform_probe.cpp)
 target_link_libraries(platform_probe PRIVATE platform platform_testing test_headers)
 
-# The signals' tests wait out the machine's grace time.
-mazewalk_test(test_platform SLOW "PlatformSignals.*"
+# The signals' tests wait out the machine's grace time; a key script from
+# an endless pipe is read to its 64 MB.
+mazewalk_test(test_platform SLOW "PlatformSignals.*:PlatformSettings.KeyScriptsFromPipesAreBoundedAndNeverWaitedFor"
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/platform_keyboard_test.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/platform_timer_test.cpp

@@ -10,7 +10,7 @@ endif()
 
 # mazewalk and the probe in tmux.
 if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
-  mazewalk_test(terminal_tmux_test LABEL display SOURCES terminal_tmux_test.cpp terminal_output_tmux_test.cpp
+  mazewalk_test(terminal_tmux_test LABELS display SOURCES terminal_tmux_test.cpp terminal_output_tmux_test.cpp
                 LIBS platform platform_terminal terminal_capture platform_media_headers)
   target_compile_definitions(terminal_tmux_test PRIVATE
     PLATFORM_PROBE="$<TARGET_FILE:platform_probe>")
@@ -21,7 +21,7 @@ endif()
 # The display's output read slowly from a pseudo-terminal, the test and
 # the display taking turns.
 if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
-  mazewalk_test(terminal_stream_test LABEL display SOURCES terminal_stream_test.cpp
+  mazewalk_test(terminal_stream_test LABELS display SOURCES terminal_stream_test.cpp
                 LIBS platform_terminal terminal_capture PkgConfig::CHAFA ${CMAKE_DL_LIBS})
   target_compile_definitions(terminal_stream_test PRIVATE
     TERMINAL_MODULE="$<TARGET_FILE:mazewalk_terminal>")
@@ -30,15 +30,17 @@ endif()
 
 # Ctrl+Z and fg in a shell with job control, in tmux.
 if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
-  mazewalk_test(terminal_suspend_test LABEL display SOURCES terminal_suspend_test.cpp
+  mazewalk_test(terminal_suspend_test LABELS display SOURCES terminal_suspend_test.cpp
                 LIBS platform_terminal terminal_capture)
   target_compile_definitions(terminal_suspend_test PRIVATE PLATFORM_PROBE="$<TARGET_FILE:platform_probe>")
   add_dependencies(terminal_suspend_test platform_probe)
   mazewalk_needs(terminal_suspend_test mazewalk data_set data_tables)
+  target_compile_definitions(terminal_suspend_test PRIVATE PLATFORM_PROBE="$<TARGET_FILE:platform_probe>")
+  add_dependencies(terminal_suspend_test platform_probe)
 endif()
 
 # mazewalk's passes on a terminal without releases.
 if(MAZEWALK_HAS_TERMINAL)
-  mazewalk_test(terminal_keys_run_test LABEL display SOURCES terminal_keys_run_test.cpp)
+  mazewalk_test(terminal_keys_run_test LABELS display SOURCES terminal_keys_run_test.cpp)
   mazewalk_needs(terminal_keys_run_test mazewalk data_set data_tables)
 endif()

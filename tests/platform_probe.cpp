@@ -13,6 +13,8 @@
 //   slowframes:N   the same with 2 ms of sleep after each (a run that lasts)
 //   slowmoving:N   slowframes with one mode 13h pixel changed before each
 //   sleep:MS       sleep MS milliseconds of real time, passing no boundary
+//   await:PATH     wait, passing no boundary, until PATH exists (the test
+//                  says when to go on)
 //   say:TEXT       print TEXT and a newline on standard output
 //   warn:TEXT      print TEXT and a newline on standard error
 //   partial:TEXT   print TEXT on standard output without a newline
@@ -140,6 +142,9 @@ int main(int argc, char** argv) {
             }
         } else if (StartsWith(step, "sleep:", &rest)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(rest.c_str())));
+        } else if (StartsWith(step, "await:", &rest)) {
+            struct stat st;
+            while (::stat(rest.c_str(), &st) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         } else if (StartsWith(step, "say:", &rest)) {
             std::printf("%s\n", rest.c_str());
         } else if (StartsWith(step, "warn:", &rest)) {

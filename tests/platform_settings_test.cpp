@@ -1,9 +1,13 @@
 // The stand-in PC's settings and key scripts: a bad setting or script line
 // ends the program at power-on with one line on standard error naming it and
-// status 2; good ones run; scripts parse with comments and blank lines and
-// write back in the same form.
+// status 2; good ones run; a key script from a pipe is read with a bound;
+// outputs are one file however their folder is reached, and take any name
+// their folder does; scripts parse with comments and blank lines and write
+// back in the same form.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -37,8 +41,8 @@ TEST(PlatformSettings, BadValueEndsThePowerOnWithOneLine) {
          {"MAZEWALK_SCREENSHOT", "/nonexistent/shot.png", "No such file or directory"}},
         {{{"MAZEWALK_SCREENSHOT", "/proc/shot.png"}}, nullptr, {"MAZEWALK_SCREENSHOT", "/proc/shot.png"}},
         {{{"MAZEWALK_SCREENSHOT", "@dir.png"}}, nullptr, {"MAZEWALK_SCREENSHOT", "Is a directory"}},
-        // A pipe with a line too long (5,000 zero bytes).
-        {{{"MAZEWALK_KEYS", "@pipe"}}, nullptr, {"MAZEWALK_KEYS", "pipe", "line 1", "4096"}},
+        // A device (a link to the machine's empty one: only read).
+        {{{"MAZEWALK_KEYS", "@zero"}}, nullptr, {"MAZEWALK_KEYS", "zero", "a character device, not a regular file or a pipe"}},
         // An output that is a FIFO no one reads: refused at once, never
         // waiting for a reader.
         {{{"MAZEWALK_RECORD", "@fifo"}}, nullptr, {"MAZEWALK_RECORD", "fifo", "No such device or address"}},
@@ -82,8 +86,7 @@ TEST(PlatformSettings, BadValueEndsThePowerOnWithOneLine) {
         plat::WriteFile(scratch.File("plain"), "a file, not a folder\n");
         ASSERT_TRUE(test_support::MakeFifo(scratch.File("fifo")));
         ASSERT_TRUE(test_support::MakeFifo(scratch.File("fifo.gif")));
-        const test_support::FifoFeeder pipe(scratch.File("pipe"), std::string(5000, '\0'));
-        ASSERT_TRUE(pipe.ok());
+        std::filesystem::create_symlink("/dev/null", scratch.File("zero"));
         for (const auto& [name, value] : c.env)
             env.emplace_back(name, value == dirKeys ? scratch.File("")
                                    : value[0] == '@' ? scratch.File(value.substr(1))
@@ -188,6 +191,99 @@ TEST(PlatformSettings, DistinctOutputsRun) {
     EXPECT_TRUE(std::filesystem::is_fifo(scratch.File("both.gif")));
     EXPECT_NE(through.find("GIF89a"), std::string::npos) << "no clip came through";
     EXPECT_NE(through.find("1 1E 9E\n"), std::string::npos) << "no recording came through";
+}
+
+// A key script from a pipe is copied as it is checked, up to 64 MB: an
+// endless one (yes '0 48') is refused with status 2 before anything runs,
+// and its copy, an unnamed file in TMPDIR, leaves nothing there; a short
+// one plays.  A FIFO that nobody writes opens at once, as an empty script.
+TEST(PlatformSettings, KeyScriptsFromPipesAreBoundedAndNeverWaitedFor) {
+    plat::ScratchDir scratch;
+    ASSERT_TRUE(scratch.ok());
+    std::filesystem::create_directory(scratch.File("tmp"));
+    const plat::Env env{{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_KEYS", "/dev/stdin"},
+                        {"TMPDIR", scratch.File("tmp")}};
+    const std::string probe = std::string("'") + PLATFORM_PROBE + "'";
+
+    // 64 MB checked line by line: a while under a sanitizer, so the run is
+    // given all the time the test itself has.
+    const plat::ChildResult endless = test_support::RunProgram(
+        {"/bin/sh", "-c", "yes '0 48' | exec " + probe + " say:ran"}, {env, {}}, scratch.path(), 280);
+    ASSERT_TRUE(endless.exited) << "the script was read without end";
+    EXPECT_EQ(endless.status, 2);
+    EXPECT_EQ(endless.out, "");
+    EXPECT_EQ(endless.err, "platform_probe: MAZEWALK_KEYS=/dev/stdin: a key script from a pipe is read up to "
+                           "64 MB (67108864 bytes), and this one goes on past that\n");
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.File("tmp")));
+
+    const plat::ChildResult piped = plat::RunChild(
+        "/bin/sh", {"-c", "printf '0 48\\n3 C8\\n' | exec " + probe + " --esc kbdlog frames:6"}, env, scratch);
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, "0 48\n3 C8\n4 01\n4 81\n");
+
+    ASSERT_EQ(::mkfifo(scratch.File("nobody.keys").c_str(), 0600), 0);
+    const plat::ChildResult fifo = plat::RunChild(
+        PLATFORM_PROBE, {"--esc", "kbdlog", "frames:2", "say:ran"},
+        {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_KEYS", scratch.File("nobody.keys")}}, scratch);
+    ASSERT_TRUE(fifo.exited) << "the run waited for a writer";
+    EXPECT_EQ(fifo.status, 0) << fifo.err;
+    EXPECT_EQ(fifo.out, "0 01\n0 81\nran\n");
+}
+
+// Two outputs through a bind mount of one folder are one file (the folder
+// is the same by its device and inode, whatever its path): the later is
+// refused, nothing written.  The mount is made in a namespace of the test's
+// own (unshare), which needs user namespaces or root.
+TEST(PlatformSettings, TwoOutputsThroughABindMountAreOneFile_NeedsMountRights) {
+    plat::ScratchDir scratch;
+    ASSERT_TRUE(scratch.ok());
+    std::filesystem::create_directory(scratch.File("real"));
+    std::filesystem::create_directory(scratch.File("bound"));
+    const plat::ChildResult may = plat::RunChild(
+        "unshare", {"-rm", "sh", "-c", "mount --bind real bound && test -d bound/."}, {}, scratch);
+    if (may.status != 0) GTEST_SKIP() << "cannot bind-mount in a namespace of the test's own: " << may.err;
+    const plat::ChildResult run = plat::RunChild(
+        "unshare",
+        {"-rm", "sh", "-c", std::string("mount --bind real bound && exec '") + PLATFORM_PROBE + "' mode13 frames:2"},
+        {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_SCREENSHOT", scratch.File("real/n.png")},
+         {"MAZEWALK_RECORD", scratch.File("bound/n.png")}},
+        scratch);
+    EXPECT_EQ(run.status, 2) << run.err;
+    EXPECT_EQ(run.err, "platform_probe: MAZEWALK_RECORD=" + scratch.File("bound/n.png") +
+                           ": the same file as MAZEWALK_SCREENSHOT=" + scratch.File("real/n.png") + "\n");
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.File("real")));
+}
+
+// An output may have any name its folder takes, up to the longest (255
+// bytes here): its temporary name is cut to fit.  Each of the three is
+// written whole under its name, and nothing else is left.
+TEST(PlatformSettings, OutputsWithTheLongestNamesAreWritten) {
+    plat::ScratchDir scratch;
+    ASSERT_TRUE(scratch.ok());
+    const long most = ::pathconf(scratch.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(most, 20);
+    const std::string shot = std::string(static_cast<size_t>(most) - 4, 's') + ".png";
+    const std::string clip = std::string(static_cast<size_t>(most) - 10, 'c') + ".gif";
+    const std::string record = std::string(static_cast<size_t>(most), 'r');
+    plat::WriteFile(scratch.File("run.keys"), "0 1E\n1 9E\n");
+    const plat::ChildResult run = plat::RunChild(
+        PLATFORM_PROBE, {"mode13", "pattern", "frames:3"},
+        {{"MAZEWALK_VIDEO", "headless"}, {"MAZEWALK_KEYS", scratch.File("run.keys")},
+         {"MAZEWALK_SCREENSHOT", scratch.File(shot)}, {"MAZEWALK_MOVIE", scratch.File(clip)},
+         {"MAZEWALK_RECORD", scratch.File(record)}},
+        scratch);
+    EXPECT_EQ(run.status, 0) << run.err;
+    test_support::IndexedPng png;
+    EXPECT_TRUE(test_support::ReadIndexedPng(scratch.File(shot), &png));
+    test_support::GifMovie movie;
+    EXPECT_TRUE(test_support::ReadGif(scratch.File(clip), &movie));
+    EXPECT_EQ(plat::ReadFile(scratch.File(record)).rfind("0 1E\n1 9E\n", 0), 0u);
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 4u) << "a temporary file was left";
 }
 
 TEST(PlatformSettings, GoodValuesRun) {

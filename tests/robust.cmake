@@ -22,7 +22,7 @@ target_compile_definitions(test_mazewalk_failalloc PRIVATE
 
 # The soak (see soak_test.cpp): the real control loop, its RenderView calls
 # wrapped with the position check.
-mazewalk_test(test_soak LABEL slow SOURCES soak_test.cpp walk_support.cpp LIBS viewer_harness)
+mazewalk_test(test_soak LABELS slow SOURCES soak_test.cpp walk_support.cpp LIBS viewer_harness)
 target_link_options(test_soak PRIVATE -Wl,--wrap=_Z10RenderViewv)
 mazewalk_needs(test_soak data_set data_tables)
 

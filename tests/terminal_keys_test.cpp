@@ -1,7 +1,8 @@
 // The terminal's keyboard fed byte by byte, on a clock of the test's own:
 // the kitty protocol's presses, repeats and releases; where the terminal
 // sends presses only, taps and holds as the program's passes see them; Esc told apart from sequences;
-// keypad and main-row plus and minus; the replies to the backend's queries.
+// keypad and main-row plus and minus; the replies to the backend's queries
+// (sixel's limits among them).
 
 #include <gtest/gtest.h>
 
@@ -259,7 +260,9 @@ TEST_F(Keys, PlusAndMinusFromTheKeypadAndTheMainRow) {
 }
 
 TEST_F(Keys, RepliesAreReadAndSendNoKeys) {
-    EXPECT_EQ(At(0, "\x1b[?1u\x1b[?2026;2$y\x1b[6;20;10t\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c"), Bytes{});
+    EXPECT_EQ(At(0, "\x1b[?1u\x1b[?2026;2$y\x1b[6;20;10t\x1b_Gi=31;OK\x1b\\\x1b[?1;0;256S\x1b[?2;0;1000;900S"
+                    "\x1b[?1070;1$y\x1b[?62;4;22c"),
+              Bytes{});
     const pc::TerminalReplies& r = keys.replies();
     EXPECT_TRUE(r.kittyKeyboard);
     EXPECT_EQ(r.synchronizedUpdate, 1);
@@ -268,6 +271,19 @@ TEST_F(Keys, RepliesAreReadAndSendNoKeys) {
     EXPECT_TRUE(r.kittyGraphics);
     EXPECT_TRUE(r.sixel);
     EXPECT_TRUE(r.primaryAttributes);
+    EXPECT_EQ(r.colourRegisters, 256);
+    EXPECT_EQ(r.pictureWidth, 1000);
+    EXPECT_EQ(r.pictureHeight, 900);
+    EXPECT_EQ(r.privateRegisters, 1);
+
+    // XTSMGRAPHICS's failures say nothing of the limits.
+    TerminalKeys refused;
+    Bytes none;
+    refused.Feed("\x1b[?1;3;0S\x1b[?2;1;0S\x1b[?1070;0$y", start, &none);
+    EXPECT_EQ(none, Bytes{});
+    EXPECT_EQ(refused.replies().colourRegisters, 0);
+    EXPECT_EQ(refused.replies().pictureWidth, 0);
+    EXPECT_EQ(refused.replies().privateRegisters, 0);
 
     TerminalKeys plain;
     Bytes out;
@@ -277,6 +293,56 @@ TEST_F(Keys, RepliesAreReadAndSendNoKeys) {
     EXPECT_FALSE(plain.replies().sixel);
     EXPECT_FALSE(plain.replies().kittyKeyboard);
     EXPECT_TRUE(plain.replies().primaryAttributes);
+}
+
+} // namespace
+
+namespace {
+
+// F12 and Shift+F12 as each kind of terminal sends them: the display's
+// own keys, counted once a press, and nothing for the program.
+TEST(DisplayKeys, F12IsAStillAndShiftF12AClipAndNeitherReachesTheProgram) {
+    struct Case {
+        const char* name;
+        bool kitty;            // releases reported
+        std::string bytes;
+        bool still, clip;
+    };
+    const Case cases[] = {
+        {"xterm's F12", false, "\x1b[24~", true, false},
+        {"xterm's Shift+F12", false, "\x1b[24;2~", false, true},
+        {"kitty's F12 pressed and released", true, "\x1b[24~\x1b[24;1:3~", true, false},
+        {"kitty's Shift+F12 pressed, repeated, released", true, "\x1b[24;2~\x1b[24;2:2~\x1b[24;2:3~", false, true},
+        {"kitty's F12 with its event type", true, "\x1b[24;1:1~", true, false},
+        {"F11 is the program's", false, "\x1b[23~", false, false},
+    };
+    for (const Case& c : cases) {
+        pc::TerminalKeys keys;
+        keys.SetReleasesReported(c.kitty);
+        Bytes out;
+        const auto now = TerminalKeys::Clock::now();
+        keys.Feed(c.bytes, now, &out);
+        keys.Tick(now + milliseconds(100), &out);
+        const pc::DisplayKeys got = keys.TakeDisplayKeys();
+        EXPECT_EQ(got.still, c.still) << c.name;
+        EXPECT_EQ(got.clip, c.clip) << c.name;
+        const bool any = !out.empty();
+        EXPECT_EQ(any, !c.still && !c.clip) << c.name << ": bytes for the program";
+        EXPECT_FALSE(keys.TakeDisplayKeys().still) << c.name << ": counted twice";
+    }
+    // A terminal without releases repeats a held F12: one still, until a
+    // press after the repeat's wait.
+    pc::TerminalKeys keys;
+    Bytes out;
+    const auto start = TerminalKeys::Clock::now();
+    for (int ms : {0, 500, 533, 566})
+        keys.Feed("\x1b[24~", start + milliseconds(ms), &out);
+    EXPECT_TRUE(keys.TakeDisplayKeys().still);
+    keys.Feed("\x1b[24~", start + milliseconds(600), &out);
+    EXPECT_FALSE(keys.TakeDisplayKeys().still) << "a repeat counted as a press";
+    keys.Feed("\x1b[24~", start + milliseconds(2000), &out);
+    EXPECT_TRUE(keys.TakeDisplayKeys().still);
+    EXPECT_TRUE(out.empty());
 }
 
 } // namespace

@@ -36,6 +36,7 @@ public:
         const char* name = ::ptsname(master_);
         if (name == nullptr) return;
         const std::string slave = name;
+        slave_ = slave;
         winsize ws{};
         ws.ws_col = static_cast<unsigned short>(cols);
         ws.ws_row = static_cast<unsigned short>(rows);
@@ -66,6 +67,13 @@ public:
 
     bool started() const { return pid_ > 0; }
     pid_t pid() const { return pid_; }
+    // The terminal's name, to open it again (its modes read there).
+    const std::string& slave() const { return slave_; }
+    // Bytes written to the terminal and not read yet.
+    int Unread() const {
+        int n = 0;
+        return ::ioctl(master_, FIONREAD, &n) == 0 ? n : -1;
+    }
     double Seconds() const { return std::chrono::duration<double>(Clock::now() - started_).count(); }
 
     // Reads at most `max` bytes, waiting up to `waitMs` for some; returns
@@ -125,6 +133,7 @@ public:
 
 private:
     int master_ = -1;
+    std::string slave_;
     pid_t pid_ = -1;
     int status_ = -2;
     size_t answered_ = 0;

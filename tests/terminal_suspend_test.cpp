@@ -3,12 +3,17 @@
 // cursor shown, the shell's prompt there), fg takes it again with the whole
 // picture drawn afresh, and the run goes on: it walks, Esc ends it with
 // status 0 and the terminal restored, and its recording holds the keys of
-// both halves.  With SIGTSTP ignored Ctrl+Z does nothing at all; and keys
-// typed while the terminal is being given back stay out of the shell.
+// both halves.  A continue that follows a stop undoes it.  With SIGTSTP
+// ignored Ctrl+Z does nothing at all; and keys typed while the terminal is
+// being given back stay out of the shell.
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -88,6 +93,37 @@ TEST_F(SuspendInTmux, CtrlZGivesTheTerminalBackAndFgTakesItAgain) {
                                                               {"MAZEWALK_KEYS", dir.File("run.keys")}}, {}},
                                             dir.path());
     EXPECT_EQ(replay.status, 0) << replay.err;
+}
+
+// A stop between two continues (kill -CONT; kill -TSTP; kill -CONT), each
+// signal handled before the next comes, while the program passes no frame
+// boundary: the last word is a continue, so the run goes on (as the kernel
+// itself drops a stop that a continue follows), rather than stopping at its
+// next frame with nobody left to continue it.  The probe waits for the
+// test's word in the middle of its frames.
+TEST_F(SuspendInTmux, ContinueStopContinueLeavesTheRunGoing) {
+    if (Shell("command -v bash >/dev/null").status != 0) GTEST_SKIP() << "no bash";
+    StartShell();
+    Keys(Quote("MAZEWALK_VIDEO=terminal MAZEWALK_TERMINAL=symbols " + Quote(PLATFORM_PROBE) +
+               " mode13 pattern frames:2 mkdir:asleep await:go frames:3; echo ended=$?") + " Enter");
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    while (!FileExists(dir.File("asleep")) && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(FileExists(dir.File("asleep"))) << Capture(false);
+    // The probe: the shell's one child.
+    const std::string shellPid = Display("#{pane_pid}");
+    std::istringstream children(ReadFile("/proc/" + shellPid + "/task/" + shellPid + "/children"));
+    pid_t probe = 0;
+    ASSERT_TRUE(children >> probe) << "no child of the shell " << shellPid;
+    for (const int signal : {SIGCONT, SIGTSTP, SIGCONT}) {
+        ASSERT_EQ(::kill(probe, signal), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::filesystem::create_directory(dir.File("go"));
+    EXPECT_TRUE(WaitFor("ended=", 30)) << Capture(false);
+    const std::string text = Capture(false);
+    EXPECT_NE(text.find("ended=0"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Stopped"), std::string::npos) << text;
 }
 
 // Started with SIGTSTP ignored (as a job that must not be stopped is):

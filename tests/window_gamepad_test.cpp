@@ -7,7 +7,9 @@
 // shows the same screen as a headless run of those keys.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -88,17 +90,41 @@ TEST_F(WindowGamepad, ProbeReceivesTheKeysOfDpadStickShouldersAndStart) {
     EXPECT_EQ(probe.err, "");
 }
 
+// A script that cannot be played: a line that names no input, a FIFO that
+// nobody writes (never waited on), one longer than a test script may be (1
+// MB: /dev/zero is never read without end).
 TEST_F(WindowGamepad, ABrokenScriptIsSaidOnceAndPlaysNothing) {
-    // No pad plays, so the probe never ends by itself: its window is closed
-    // (which the probe receives as Esc).
-    Child probe({WINDOW_PROBE}, PadWindow("0 attach\n2 dpup\n3 turbo\n", {}), dir.path());
-    const unsigned long window = FindWindow(probe);
-    ASSERT_NE(window, 0u) << probe.Err();
-    ASSERT_TRUE(RequestClose(window));
-    ASSERT_EQ(probe.Wait(20), 0) << probe.Err();
-    EXPECT_EQ(probe.Err(), "window: gamepad script " + dir.File("pad.script") +
-                               ":3: no input \"turbo\"\n");
-    EXPECT_EQ(OutputLine(probe.Out(), "bytes"), "01 81") << "the close, as Esc, and nothing of the pad's";
+    struct Case {
+        const char* what;
+        std::string script;
+        bool fifo;              // a FIFO in the script's place
+        std::string says;       // after "window: gamepad script PATH"
+    };
+    std::string longest;
+    while (longest.size() <= (1u << 20)) longest += "0 attach\n";
+    const Case cases[] = {
+        {"a line that names no input", "0 attach\n2 dpup\n3 turbo\n", false, ":3: no input \"turbo\""},
+        {"a FIFO", "", true, ": not a regular file"},
+        {"past the bound", longest, false, ": longer than a test script may be"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(dir.File("pad.script").c_str());   // the last case's FIFO
+        const Env env = PadWindow(c.script, {});
+        if (c.fifo) {
+            ASSERT_EQ(std::remove(dir.File("pad.script").c_str()), 0);
+            ASSERT_EQ(::mkfifo(dir.File("pad.script").c_str(), 0600), 0);
+        }
+        // No pad plays, so the probe never ends by itself: its window is
+        // closed (which the probe receives as Esc).
+        Child probe({WINDOW_PROBE}, env, dir.path());
+        const unsigned long window = FindWindow(probe);
+        ASSERT_NE(window, 0u) << probe.Err();
+        ASSERT_TRUE(RequestClose(window));
+        ASSERT_EQ(probe.Wait(20), 0) << probe.Err();
+        EXPECT_EQ(probe.Err(), "window: gamepad script " + dir.File("pad.script") + c.says + "\n");
+        EXPECT_EQ(OutputLine(probe.Out(), "bytes"), "01 81") << "the close, as Esc, and nothing of the pad's";
+    }
 }
 
 // Forward for ten frames, a turn right for six, keypad plus, then Start.

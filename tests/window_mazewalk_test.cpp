@@ -11,7 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "tests/window_support.h"
@@ -201,6 +204,77 @@ TEST_F(MazewalkWindow, RealTimeTakesOverFromTheScriptsTicksAfterItsLastLine) {
         {kMazewalk}, VideoEnv("headless", {{"MAZEWALK_KEYS", dir.File("ticks.keys")}}), dir.path());
     ASSERT_EQ(headless.status, 0) << headless.err;
     EXPECT_EQ(ReportLine(headless.out, " Ticks:"), " Ticks: 5");
+}
+
+// The passes of a recorded run that acted on keypad minus: the viewer's
+// keyboard handler keeps the last byte (a release of a scale or movement
+// key as 0), and the pass after frame N acts on what it held after frame
+// N's bytes.  Also the number of presses of keypad minus.
+struct MinusPasses {
+    int passes = 0;
+    int presses = 0;
+};
+MinusPasses CountMinusPasses(const std::string& recording) {
+    std::map<long, std::vector<uint8_t>> bytes;
+    std::istringstream in(recording);
+    long last = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line.substr(0, line.find('#')));
+        long frame = 0;
+        if (!(words >> frame)) continue;
+        last = frame;
+        std::vector<std::string> rest;
+        for (std::string word; words >> word;) rest.push_back(word);
+        if (!rest.empty() && rest[0] == "ticks") continue;
+        for (const std::string& word : rest)
+            bytes[frame].push_back(static_cast<uint8_t>(std::stoul(word, nullptr, 16)));
+    }
+    MinusPasses count;
+    uint8_t key = 0;
+    for (long frame = 0; frame <= last; ++frame) {
+        for (const uint8_t b : bytes[frame]) {
+            key = b;
+            if (b == 0xC8 || b == 0xD0 || b == 0xCB || b == 0xCD || b == 0xCA || b == 0xCE) key = 0;
+            if (b == 0x4A) ++count.presses;
+        }
+        if (key == 0x4A) ++count.passes;
+    }
+    return count;
+}
+
+// Five taps of main-row minus, each press and release sent at once, 20 ms
+// apart, at five frames a second: several fall between two boundaries, yet
+// they make five passes on keypad minus, five steps of the scale, as the
+// recording shows and its replay draws; Esc, tapped just after, waits its
+// turn behind them.  (Taps closer together than SDL's
+// 2 ms would be taken for the host's key repeat.)
+TEST_F(MazewalkWindow, EachInstantTapIsOnePass) {
+    // The counting itself, on a recording as the window writes it.
+    EXPECT_EQ(CountMinusPasses("0 0C 4A\n1 8C CA 0C 4A\n2 8C CA\n3 ticks 1\n5 0C 4A 8C CA\n").passes, 2);
+
+    Child mazewalk({kMazewalk}, VideoEnv("window", {{"MAZEWALK_FPS", "5"},
+                                                 {"MAZEWALK_RECORD", dir.File("taps.keys")},
+                                                 {"MAZEWALK_SCREENSHOT", dir.File("window.png")}}),
+                   dir.path());
+    const unsigned long window = FindWindow(mazewalk);
+    ASSERT_NE(window, 0u) << mazewalk.Err();
+    ASSERT_TRUE(SendKeys(window, "key --delay 20 minus minus minus minus minus Escape"));
+    ASSERT_EQ(mazewalk.Wait(20), 0) << mazewalk.Err();
+    const std::string recording = ReadFile(dir.File("taps.keys"));
+    const MinusPasses taps = CountMinusPasses(recording);
+    EXPECT_EQ(taps.presses, 5) << recording;
+    EXPECT_EQ(taps.passes, 5) << recording;
+
+    // Five taps one after another, a frame each, draw the same view.
+    WriteFile(dir.File("five.keys"), "0 4A\n1 CA 4A\n2 CA 4A\n3 CA 4A\n4 CA 4A\n5 CA\n");
+    const Result five = Headless("five.keys", "five.png");
+    const Result replay = Headless("taps.keys", "replay.png");
+    ASSERT_EQ(five.status, 0) << five.err;
+    ASSERT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(Agreement(Png(dir.File("replay.png")), {0, 0, 320, 200}, Png(dir.File("five.png")), 0, kFace),
+              1.0);
+    EXPECT_EQ(Agreement(Png(dir.File("window.png")), {0, 0, 320, 200}, Png(dir.File("replay.png")), 0, kFace),
+              1.0);
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <regex>
 #include <thread>
+#include <tuple>
 
+#include "tests/terminal_pty.h"
 #include "tests/window_support.h"
 
 namespace {
@@ -146,20 +148,31 @@ TEST_F(WindowRun, Mode13hIsShownAt4x3ScaledToTheWindow) {
         << "the screenshot at the end differs from the F12 one";
 }
 
-TEST_F(WindowRun, Mode12hIsShownOneToOne) {
+// The 640x480 mode's first picture gives the window, opened at 960x720 for
+// mode 13h, a whole multiple of 640x480 that leaves a tenth of the display
+// free (640x480 of 1280x1024), which the picture fills; a window the user
+// sizes then shows it by the largest whole factor that fits, centred.
+TEST_F(WindowRun, Mode12hTakesAWindowOfWholeFactors) {
     Child probe({kProbe, "12h"}, Window({{"MAZEWALK_FPS", "0"}}), dir.path());
     const unsigned long window = FindWindow(probe);
     ASSERT_NE(window, 0u) << probe.Err();
     Image capture;
-    ASSERT_TRUE(CaptureSettled(window, dir.File("capture.png"), 960, 720, &capture));
+    ASSERT_TRUE(CaptureSettled(window, dir.File("capture.png"), 640, 480, &capture));
     ASSERT_TRUE(SendKeys(window, "key F12"));
     ASSERT_TRUE(SavedSoon(probe, Shot("window_probe0001.png"))) << probe.Err();
     const Image screen = Png(Shot("window_probe0001.png"));
     ASSERT_EQ(screen.width, 640);
     ASSERT_EQ(screen.height, 480);
-    const Rect place{160, 120, 640, 480};
-    EXPECT_TRUE(BlackOutside(capture, place));
-    EXPECT_EQ(Agreement(capture, place, screen, 0), 1.0);
+    EXPECT_EQ(LitBounds(capture, 0), (Rect{0, 0, 640, 480}));
+    EXPECT_EQ(Agreement(capture, {0, 0, 640, 480}, screen, 0), 1.0);
+
+    for (const auto& [width, height, place] : {std::tuple{1000, 800, Rect{180, 160, 640, 480}},
+                                               std::tuple{1280, 1000, Rect{0, 20, 1280, 960}}}) {
+        ASSERT_TRUE(ResizeWindow(window, width, height));
+        ASSERT_TRUE(CaptureSettled(window, dir.File("capture.png"), width, height, &capture));
+        EXPECT_TRUE(BlackOutside(capture, place)) << width << "x" << height;
+        EXPECT_EQ(Agreement(capture, place, screen, 0), 1.0) << width << "x" << height;
+    }
     ASSERT_TRUE(RequestClose(window));
     ASSERT_EQ(probe.Wait(20), 0) << probe.Err();
     EXPECT_EQ(OutputLine(probe.Out(), "rows"), "480");
@@ -316,7 +329,8 @@ std::string Geometry(unsigned long window) {
 // X server (the window_x11 test), where nobody acts on SDL's request for
 // full screen and the window does it by itself, and under a window manager
 // (window_x11_wm, which sets WINDOW_TEST_WM and runs only this test).  The
-// keyboard-poll probe's screen does not change with Alt.
+// keyboard-poll probe's screen (640x480, in a window of its size) does not
+// change with Alt.
 TEST_F(WindowRun, AltEnterTwiceGivesTheSameWindowBack) {
     const bool underManager = std::getenv("WINDOW_TEST_WM") != nullptr;
     for (int i = 0; i < 600 && underManager && !WindowManagerRuns(); ++i)
@@ -327,7 +341,7 @@ TEST_F(WindowRun, AltEnterTwiceGivesTheSameWindowBack) {
     const unsigned long window = FindWindow(probe);
     ASSERT_NE(window, 0u) << probe.Err();
     Image before;
-    ASSERT_TRUE(CaptureSettled(window, dir.File("before.png"), 960, 720, &before));
+    ASSERT_TRUE(CaptureSettled(window, dir.File("before.png"), 640, 480, &before));
     const std::string placed = Geometry(window);
     ASSERT_NE(placed, "");
 
@@ -336,22 +350,11 @@ TEST_F(WindowRun, AltEnterTwiceGivesTheSameWindowBack) {
     ASSERT_TRUE(CaptureSettled(window, dir.File("full.png"), 1280, 1024, &full));
     EXPECT_EQ(Geometry(window), "X=0 Y=0 WIDTH=1280 HEIGHT=1024 ");
     EXPECT_EQ(LitBounds(full, 0), (Rect{0, 32, 1280, 960}));
-    const Image inWindow = [&] {
-        Image screen;
-        screen.width = 640;
-        screen.height = 480;
-        screen.rgb.resize(640 * 480 * 3);
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x)
-                for (int k = 0; k < 3; ++k)
-                    screen.rgb[(static_cast<size_t>(y) * 640 + x) * 3 + k] = before.At(160 + x, 120 + y)[k];
-        return screen;
-    }();
-    EXPECT_EQ(Agreement(full, {0, 32, 1280, 960}, inWindow, 0), 1.0);
+    EXPECT_EQ(Agreement(full, {0, 32, 1280, 960}, before, 0), 1.0);
 
     ASSERT_TRUE(SendKeys(window, "key alt+Return"));
     Image after;
-    ASSERT_TRUE(CaptureSettled(window, dir.File("after.png"), 960, 720, &after));
+    ASSERT_TRUE(CaptureSettled(window, dir.File("after.png"), 640, 480, &after));
     EXPECT_EQ(Geometry(window), placed);
     EXPECT_TRUE(after.rgb == before.rgb) << "the window shows another picture than before";
 
@@ -384,7 +387,8 @@ TEST_F(WindowRun, FullscreenOptionStartsTheWindowFullScreen) {
 
 // patterngen's finished picture stays in its window, the title asking for a
 // key, until a key is pressed (or the window is closed); its message and
-// file are out by then.
+// file are out by then.  The window is a whole multiple of the picture,
+// which fills it.
 TEST_F(WindowRun, PatterngenHoldsItsPictureUntilAKeyOrAClose) {
     const std::string patterngen = MAZEWALK_BIN_DIR "/patterngen";
     for (const bool byKey : {true, false}) {
@@ -404,8 +408,9 @@ TEST_F(WindowRun, PatterngenHoldsItsPictureUntilAKeyOrAClose) {
         EXPECT_EQ(run.Out(), "Output in 'eggcartn.pcx'.\n");
         EXPECT_TRUE(FileExists(dir.File("eggcartn.pcx")));
         Image capture;
-        ASSERT_TRUE(CaptureSettled(window, dir.File("held.png"), 960, 720, &capture));
-        EXPECT_EQ(Agreement(capture, {160, 120, 640, 480}, Png(shot), 0), 1.0);
+        ASSERT_TRUE(CaptureSettled(window, dir.File("held.png"), 640, 480, &capture));
+        EXPECT_EQ(LitBounds(capture, 0), (Rect{0, 0, 640, 480}));
+        EXPECT_EQ(Agreement(capture, {0, 0, 640, 480}, Png(shot), 0), 1.0);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_TRUE(run.Running()) << "the window closed by itself";
         if (byKey) {
@@ -448,6 +453,39 @@ TEST(WindowOpen, WithoutADisplayOneLineThenHeadless) {
             EXPECT_EQ(OutputLine(r.out, "bytes"), "01 81") << c.name;
         }
     }
+}
+
+// A display named that gives no window (a broken DISPLAY), on a terminal:
+// one line says why, before the terminal display takes the terminal, and
+// the run goes on in it.
+TEST(WindowOpen, ABrokenDisplayOnATerminalSaysWhyThenTheTerminal) {
+    const std::string mazewalk = MAZEWALK_BIN_DIR "/mazewalk";
+    if (!FileExists(MAZEWALK_BIN_DIR "/../lib/mazewalk/mazewalk-terminal.so"))
+        GTEST_SKIP() << "no terminal display in this build";
+    ScratchDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    WriteFile(dir.File("end.keys"), "3 01 81\n");
+    const std::string keys = dir.File("end.keys");
+    pty_run::PtyChild child(100, 40, [&] {
+        for (const char* name : {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "MAZEWALK_VIDEO", "MAZEWALK_FPS"})
+            ::unsetenv(name);
+        ::setenv("DISPLAY", ":no-such-display", 1);
+        ::setenv("TERM", "xterm-256color", 1);
+        ::setenv("MAZEWALK_TERMINAL", "symbols", 1);
+        ::setenv("MAZEWALK_KEYS", keys.c_str(), 1);
+        ::execl(mazewalk.c_str(), mazewalk.c_str(), MAZEWALK_DATA_DIR, static_cast<char*>(nullptr));
+        ::_exit(122);
+    });
+    ASSERT_TRUE(child.started());
+    ASSERT_EQ(child.Finish(30), 0) << child.output;
+    const std::string said = "mazewalk: no window (no display: cannot open X display :no-such-display (";
+    EXPECT_EQ(child.output.rfind(said, 0), 0u) << child.output.substr(0, 200);
+    const size_t end = child.output.find('\n');
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(child.output.substr(end - 27, 28), "); running in the terminal\r\n");
+    EXPECT_EQ(child.output.find("no window", end), std::string::npos) << "said twice";
+    EXPECT_NE(child.output.find("\x1b[?1049h", end), std::string::npos) << "the terminal display never started";
+    EXPECT_NE(child.output.find("Frames: 3"), std::string::npos);
 }
 
 } // namespace

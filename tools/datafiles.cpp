@@ -1,15 +1,15 @@
-// Encoding and writing the data set's files.  Every multi-byte field is put
-// together byte by byte; nothing is written as a memory image of a struct.
+// Encoding the data set's files and drawing a whole world of them.  Every
+// multi-byte field is put together byte by byte; nothing is written as a
+// memory image of a struct.
 
 #include "tools/datafiles.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <utility>
 
 #include "pcxformat/pcxformat.h"
 #include "tools/art.h"
 #include "tools/maze.h"
+#include "tools/trig_tables.h"
 
 namespace dataset {
 namespace {
@@ -17,21 +17,6 @@ namespace {
 constexpr const char* kPaletteName = "palette";
 constexpr const char* kBackdropName = "backdrop";
 constexpr uint8_t kTrailerMark = 12;
-
-bool WriteRaw(const std::string& path, const void* data, size_t size, std::string* error) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        *error = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    const size_t written = size == 0 ? 0 : std::fwrite(data, 1, size, f);
-    const bool closed = std::fclose(f) == 0;
-    if (written != size || !closed) {
-        *error = "cannot write " + path;
-        return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -84,27 +69,33 @@ std::string FormatDefinitions() {
     return text;
 }
 
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error) {
-    return WriteRaw(path, bytes.data(), bytes.size(), error);
+std::vector<std::string> WorldFileNames() {
+    std::vector<std::string> names{std::string(kPaletteName) + ".pal", std::string(kBackdropName) + ".pcx"};
+    for (int i = 0; i < kFacePictures; ++i) names.push_back("face" + std::to_string(i) + ".pcx");
+    for (int n = 1; n <= kWallPictures; ++n) names.push_back(std::string(WallName(n)) + ".pcx");
+    names.push_back("world.map");
+    names.push_back("bitmaps.def");
+    names.push_back("tables.dat");
+    return names;
 }
 
-bool WriteFileText(const std::string& path, const std::string& text, std::string* error) {
-    return WriteRaw(path, text.data(), text.size(), error);
-}
-
-bool WriteDataSet(const std::string& folder, uint32_t seed, std::string* error) {
-    const std::string dir = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+bool DrawWorld(uint32_t seed, std::vector<WorldFile>* files, std::string* error) {
+    files->clear();
+    std::vector<uint8_t> tables;
+    if (!BuildTrigTables(&tables, error)) return false;
+    const std::vector<std::string> names = WorldFileNames();
+    size_t next = 0;
+    auto add = [&](std::vector<uint8_t> bytes) { files->push_back({names[next++], std::move(bytes)}); };
+    auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
     const Palette palette = BuildPalette();
-    if (!WriteFileBytes(dir + kPaletteName + ".pal", EncodePaletteFile(palette), error)) return false;
-    if (!WriteFileBytes(dir + kBackdropName + ".pcx", EncodePcx(DrawBackdrop(), palette), error))
-        return false;
-    for (int i = 0; i < kFacePictures; ++i)
-        if (!WriteFileBytes(dir + "face" + std::to_string(i) + ".pcx", EncodePcx(DrawFace(i), palette), error))
-            return false;
-    for (int n = 1; n <= kWallPictures; ++n)
-        if (!WriteFileBytes(dir + WallName(n) + ".pcx", EncodePcx(DrawWall(n), palette), error)) return false;
-    if (!WriteFileText(dir + "world.map", FormatMap(GenerateMaze(seed)), error)) return false;
-    return WriteFileText(dir + "bitmaps.def", FormatDefinitions(), error);
+    add(EncodePaletteFile(palette));
+    add(EncodePcx(DrawBackdrop(), palette));
+    for (int i = 0; i < kFacePictures; ++i) add(EncodePcx(DrawFace(i), palette));
+    for (int n = 1; n <= kWallPictures; ++n) add(EncodePcx(DrawWall(n), palette));
+    add(text(FormatMap(GenerateMaze(seed))));
+    add(text(FormatDefinitions()));
+    add(std::move(tables));
+    return true;
 }
 
 } // namespace dataset

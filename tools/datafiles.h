@@ -1,5 +1,6 @@
 // The data set's files as bytes: 8-bit PCX pictures with their palette
-// trailer, the palette file, bitmaps.def; and writing them into a folder.
+// trailer, the palette file, bitmaps.def, and a whole world of them
+// (tools/world_write.h puts one into a folder).
 #pragma once
 
 #include <cstdint>
@@ -23,13 +24,20 @@ std::vector<uint8_t> EncodePaletteFile(const Palette& palette);
 std::vector<std::string> DefinitionNames();
 std::string FormatDefinitions();
 
-// Writes `bytes` to `path`; false with a message naming the file on failure.
-bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes, std::string* error);
-bool WriteFileText(const std::string& path, const std::string& text, std::string* error);
+// A file of a world: its name in the world's folder and its bytes.
+struct WorldFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
 
-// Every file of the set into `folder` (which must exist): the palette, the
-// backdrop, face0..face4, the sixteen walls, world.map for `seed`, and
-// bitmaps.def.  False with a message on the first failure.
-bool WriteDataSet(const std::string& folder, uint32_t seed, std::string* error);
+// The names of every file a world drawn by DrawWorld holds, in the order
+// it draws them: the palette, the backdrop, face0..face4, the sixteen
+// walls, world.map, bitmaps.def and tables.dat (26 files).
+std::vector<std::string> WorldFileNames();
+
+// Every file of a world whose maze is that of `seed`, in the order of
+// WorldFileNames.  False with a message when the tables cannot be built
+// the same on every machine (tools/trig_tables.h).
+bool DrawWorld(uint32_t seed, std::vector<WorldFile>* files, std::string* error);
 
 } // namespace dataset

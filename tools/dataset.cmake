@@ -1,5 +1,8 @@
-# The default data set (palette, backdrop, faces, walls, world.map,
-# bitmaps.def), drawn by mkdata into data/ of the build directory.
+# The default data set (tables.dat, palette, backdrop, faces, walls,
+# world.map, bitmaps.def), a whole world drawn by mkdata into data/ of the
+# build directory; and the data tool itself, built as mkdata for the build
+# and the tests and as mazewalk-mkdata for the install (one program, linked
+# twice under two names).
 add_library(dataset_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/noise.cpp
   ${CMAKE_CURRENT_LIST_DIR}/palette.cpp
@@ -13,21 +16,32 @@ add_library(dataset_core STATIC
   ${CMAKE_CURRENT_LIST_DIR}/art_backdrop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/maze.cpp
   ${CMAKE_CURRENT_LIST_DIR}/map_rules.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/datafiles.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/map_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/trig_tables.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/datafiles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/world_write.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/bounded_read.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/picture_check.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/world_check.cpp)
 # Its headers, for mkdata, the tests and the page's maze generator; the
 # desktop icon's is mkdata's own, the terminal capture's its library's.
 mazewalk_headers(dataset_core_headers EXCEPT icon.h terminal_capture.h)
-target_link_libraries(dataset_core PUBLIC dataset_core_headers PRIVATE pcxformat)
+target_link_libraries(dataset_core PUBLIC dataset_core_headers PRIVATE pcxformat platform_run)
 
-add_executable(mkdata ${CMAKE_CURRENT_LIST_DIR}/mkdata.cpp ${CMAKE_CURRENT_LIST_DIR}/icon.cpp)
+add_library(mkdata_objects OBJECT ${CMAKE_CURRENT_LIST_DIR}/mkdata.cpp ${CMAKE_CURRENT_LIST_DIR}/icon.cpp)
 mazewalk_headers(mkdata_private icon.h)
-target_link_libraries(mkdata PRIVATE mkdata_private dataset_core PNG::PNG)
-target_compile_definitions(mkdata PRIVATE MAZEWALK_VERSION="${PROJECT_VERSION}")
-set_target_properties(mkdata PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+target_link_libraries(mkdata_objects PRIVATE mkdata_private dataset_core platform_run PNG::PNG)
+target_compile_definitions(mkdata_objects PRIVATE MAZEWALK_VERSION="${PROJECT_VERSION}")
+foreach(tool mkdata mazewalk-mkdata)
+  add_executable(${tool} $<TARGET_OBJECTS:mkdata_objects>)
+  target_link_libraries(${tool} PRIVATE dataset_core platform_run PNG::PNG)
+  set_target_properties(${tool} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+endforeach()
+install(TARGETS mazewalk-mkdata RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 set(dataset_walls brick stone planks metal tiles door cobbles marble books grate
                   pipes sandstone hazard banner rock window)
-set(dataset_files palette.pal backdrop.pcx world.map bitmaps.def)
+set(dataset_files tables.dat palette.pal backdrop.pcx world.map bitmaps.def)
 foreach(i RANGE 4)
   list(APPEND dataset_files face${i}.pcx)
 endforeach()
@@ -36,13 +50,17 @@ foreach(w ${dataset_walls})
 endforeach()
 list(TRANSFORM dataset_files PREPEND ${MAZEWALK_DATA_DIR}/)
 
+# --force: the folder holds the set of the last build.
 add_custom_command(
   OUTPUT ${dataset_files}
-  COMMAND mkdata --out ${MAZEWALK_DATA_DIR}
+  COMMAND mkdata --out ${MAZEWALK_DATA_DIR} --force
   DEPENDS mkdata
   COMMENT "Drawing the default data set into ${MAZEWALK_DATA_DIR}"
   VERBATIM)
 add_custom_target(data_set ALL DEPENDS ${dataset_files})
+# tables.dat alone, as the tests and the page name it: part of the set.
+add_custom_target(data_tables)
+add_dependencies(data_tables data_set)
 install(FILES ${dataset_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/mazewalk/data)
 
 # The desktop icon that the install puts beside the desktop entry, at each

@@ -1,13 +1,17 @@
-// settings_doc: the documents that list the machine's settings, made from
-// its one table (platform/run/setting_table.h), so that none of them can
-// fall out of step with the program.
+// settings_doc: the documents that list the machine's settings and the
+// keys, made from their tables (platform/run/setting_table.h and
+// key_table.h), so that none of them can fall out of step with the program.
 //
 //   settings_doc completion               the bash completion of mazewalk
-//   settings_doc man TEMPLATE             the manual page: TEMPLATE with its
+//   settings_doc man TEMPLATE             a manual page: TEMPLATE with its
 //                                         @OPTIONS@ and @ENVIRONMENT@ lines
-//                                         replaced by the table's entries
+//                                         replaced by the settings' entries,
+//                                         each "@KEYS GROUP@" line by the
+//                                         keys of that group
 //   settings_doc readme README            README with the tables between its
-//                                         "settings table" markers made anew
+//                                         "settings table" and "keys table"
+//                                         markers made anew
+//   settings_doc page                     the web page's table of keys (HTML)
 //
 // Each writes to standard output; status 1 after a line on standard error
 // when a file cannot be read or written, 2 for a bad command line.
@@ -18,8 +22,10 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/run/key_table.h"
 #include "platform/run/setting_table.h"
 
 namespace {
@@ -180,6 +186,35 @@ std::string ManEnvironment() {
     return s;
 }
 
+// The keys of a group as the manual page's tagged paragraphs.
+std::string ManKeys(pc::KeyGroup group) {
+    std::string s;
+    for (const pc::KeyRow* row : pc::KeyRowsOf(group))
+        s += std::string(".TP\n.B ") + Roff(row->keys) + "\n" + Sentence(Roff(row->does)) + "\n";
+    return s;
+}
+
+// Each line "@KEYS GROUP@" replaced by that group's keys; false with *bad
+// set to the line when GROUP is none of the table's.
+bool ReplaceKeyLines(std::string* text, std::string* bad) {
+    std::string out;
+    std::istringstream in(*text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("@KEYS ", 0) != 0 || line.size() < 8 || line.back() != '@') {
+            out += line + "\n";
+            continue;
+        }
+        pc::KeyGroup group;
+        if (!pc::KeyGroupNamed(line.substr(6, line.size() - 7), &group)) {
+            *bad = line;
+            return false;
+        }
+        out += ManKeys(group);
+    }
+    *text = out;
+    return true;
+}
+
 // ---- the README's tables -------------------------------------------------
 
 std::string Escaped(const std::string& text) {
@@ -218,6 +253,49 @@ std::string VariablesTable() {
     return s;
 }
 
+std::string KeysTable(pc::KeyGroup group) {
+    std::string s = "| key | does |\n|---|---|\n";
+    for (const pc::KeyRow* row : pc::KeyRowsOf(group))
+        s += std::string("| ") + Escaped(row->keys) + " | " + Escaped(row->does) + " |\n";
+    return s;
+}
+
+// ---- the web page's table of keys ---------------------------------------
+
+// Text as HTML: its special characters escaped, `code` as <code>.
+std::string Html(const std::string& text) {
+    std::string out;
+    bool code = false;
+    for (char ch : text) {
+        switch (ch) {
+        case '`':
+            out += code ? "</code>" : "<code>";
+            code = !code;
+            break;
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += ch; break;
+        }
+    }
+    return out;
+}
+
+// The keys of mazewalk, of patterngen and of the page, a heading row each.
+std::string PageKeys() {
+    std::string s = "<table class=\"keys\">\n";
+    const std::pair<pc::KeyGroup, const char*> groups[] = {
+        {pc::KeyGroup::kViewer, "mazewalk"}, {pc::KeyGroup::kPatterngen, "patterngen"},
+        {pc::KeyGroup::kPage, "the page"}};
+    for (const auto& [group, heading] : groups) {
+        s += std::string("  <tr><th colspan=\"2\" scope=\"rowgroup\">") + heading + "</th></tr>\n";
+        for (const pc::KeyRow* row : pc::KeyRowsOf(group))
+            s += "  <tr><th scope=\"row\">" + Html(row->keys) + "</th><td>" + Html(row->does) + "</td></tr>\n";
+    }
+    return s + "</table>\n";
+}
+
 bool ReadWhole(const char* path, std::string* text) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -228,12 +306,13 @@ bool ReadWhole(const char* path, std::string* text) {
     return true;
 }
 
-// Replaces what stands between "<!-- settings table: NAME -->" and the next
-// "<!-- end of the settings table -->" with `table`; false when the
-// markers are missing.
-bool ReplaceBetween(std::string* text, const std::string& name, const std::string& table) {
-    const std::string start = "<!-- settings table: " + name + " -->\n";
-    const std::string end = "<!-- end of the settings table -->\n";
+// Replaces what stands between "<!-- KIND table: NAME -->" and the next
+// "<!-- end of the KIND table -->" with `table`; false when the markers are
+// missing.
+bool ReplaceBetween(std::string* text, const std::string& name, const std::string& table,
+                    const std::string& kind = "settings") {
+    const std::string start = "<!-- " + kind + " table: " + name + " -->\n";
+    const std::string end = "<!-- end of the " + kind + " table -->\n";
     const size_t from = text->find(start);
     if (from == std::string::npos) return false;
     const size_t to = text->find(end, from + start.size());
@@ -251,7 +330,7 @@ std::string ReplaceLine(const std::string& text, const std::string& marker, cons
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: settings_doc completion | man TEMPLATE | readme README\n");
+    std::fprintf(stderr, "usage: settings_doc completion | man TEMPLATE | readme README | page\n");
     return 2;
 }
 
@@ -263,6 +342,8 @@ int main(int argc, char** argv) {
     std::string out;
     if (what == "completion" && argc == 2) {
         out = Completion();
+    } else if (what == "page" && argc == 2) {
+        out = PageKeys();
     } else if ((what == "man" || what == "readme") && argc == 3) {
         std::string text;
         if (!ReadWhole(argv[2], &text)) {
@@ -271,11 +352,25 @@ int main(int argc, char** argv) {
         }
         if (what == "man") {
             out = ReplaceLine(ReplaceLine(text, "@OPTIONS@", ManOptions()), "@ENVIRONMENT@", ManEnvironment());
+            std::string bad;
+            if (!ReplaceKeyLines(&out, &bad)) {
+                std::fprintf(stderr, "settings_doc: %s: no such group of keys: %s\n", argv[2], bad.c_str());
+                return 1;
+            }
         } else {
             if (!ReplaceBetween(&text, "options", OptionsTable()) ||
                 !ReplaceBetween(&text, "variables", VariablesTable())) {
                 std::fprintf(stderr, "settings_doc: %s lacks the settings table's markers\n", argv[2]);
                 return 1;
+            }
+            for (const pc::KeyGroup group : {pc::KeyGroup::kViewer, pc::KeyGroup::kPatterngen,
+                                             pc::KeyGroup::kWindow, pc::KeyGroup::kGamepad,
+                                             pc::KeyGroup::kTerminal, pc::KeyGroup::kPage}) {
+                if (!ReplaceBetween(&text, pc::KeyGroupName(group), KeysTable(group), "keys")) {
+                    std::fprintf(stderr, "settings_doc: %s lacks the keys table's markers for %s\n", argv[2],
+                                 pc::KeyGroupName(group));
+                    return 1;
+                }
             }
             out = text;
         }

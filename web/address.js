@@ -1,7 +1,10 @@
 // The page's settings from its address (?prog=, ?options=, ?keys=, ?fps=,
-// and ?seed= through web/seed.js), and what is wrong with them in the
-// address's own words: each bad parameter is named as the address names
-// it, with what it accepts.
+// ?touch=, ?movie=, ?stats=, ?seed= through web/seed.js, ?map= and ?edit=
+// through web/world_link.js), and what is wrong with them in the address's
+// own words: each bad parameter is named as the address names it, with
+// what it accepts, and one given twice is refused by its name.  Parameters
+// the page does not know are left alone (a link may carry a site's or a
+// messenger's own).
 //
 // The page checks what only it knows (which programs it has, patterngen's
 // option bits) and fetches the key script; the program itself checks the
@@ -14,7 +17,7 @@ window.mazewalkAddress = (function () {
   const kPrograms = ['mazewalk', 'patterngen'];
   const kScriptForm = 'A key script is lines of FRAME BYTE… (a frame count, then the keyboard\'s ' +
     'bytes in two hexadecimal digits each, e.g. 0 E0 48), split by ; or newlines; # starts a comment.';
-  const kKeysTake = '?keys= takes the script itself or a key script\'s address.';
+  const kKeysTake = '?keys= takes the script itself or the path of a key script on this page\'s own site.';
 
   // A bad parameter: `param` as the address names it.
   class Problem extends Error {
@@ -32,6 +35,32 @@ window.mazewalkAddress = (function () {
     throw new Problem('prog', `prog=${prog}: expected mazewalk or patterngen${copybench}.`);
   }
 
+  // The page's parameters, each taken once: a second one would leave it
+  // unclear which of the two the link meant.
+  const kParameters = ['prog', 'options', 'keys', 'fps', 'seed', 'map', 'edit', 'touch', 'movie', 'stats'];
+  function once(params) {
+    for (const name of kParameters) {
+      const values = params.getAll(name);
+      if (values.length < 2) continue;
+      const given = values.map((v) => `${name}=${shorten(v)}`).join(', ');
+      throw new Problem(name, `${given}: ?${name}= is given ${values.length} times; the address takes it once.`);
+    }
+  }
+
+  // The switches, 1 or 0 (or not given), and what each of the two means.
+  const kSwitches = {
+    touch: ['the on-screen keys on any screen', 'none, also on a touch screen'],
+    movie: ['the run as an animated GIF, offered when it ends', 'none'],
+    stats: ['the timings', 'none'],
+  };
+  function switches(params) {
+    for (const [name, [on, off]] of Object.entries(kSwitches)) {
+      const text = params.get(name);
+      if (text === null || text === '0' || text === '1') continue;
+      throw new Problem(name, `${name}=${shorten(text)}: expected 1 (${on}) or 0 (${off}).`);
+    }
+  }
+
   // patterngen's argument: its option bits, 0 to 15 ('' when not given).
   function options(params) {
     const text = params.get('options');
@@ -42,7 +71,12 @@ window.mazewalkAddress = (function () {
   }
 
   // Where ?keys= came from, for the program's messages: {text, from}, with
-  // `from` the script's address, or null for a script in the address.
+  // `from` the script's address, or null for a script in the address.  A
+  // compressed script is inflated with a bound (web/share.js); a script's
+  // address must be a path on the page's own site, which alone is asked
+  // (also through redirects): an address with a scheme or a host, another
+  // site's (an intranet's) or even this one's written out whole, is refused
+  // unasked, so that a link cannot make a visitor's browser call elsewhere.
   async function keyScript(params, decode, isCompressed) {
     const keys = params.get('keys');
     if (!keys) return null;
@@ -52,6 +86,10 @@ window.mazewalkAddress = (function () {
       try {
         text = await decode(keys);
       } catch (e) {
+        if (e.limit)
+          throw new Problem('keys', `keys=${shorten(keys)}: a compressed key script longer than ` +
+                            `${Math.round(e.limit / 1048576)} MB once inflated (a walk that long is shared by its ` +
+                            'recording, not by a link).');
         throw new Problem('keys', `keys=${shorten(keys)}: not a compressed key script (the link ` +
                           'may have been cut short).');
       }
@@ -63,12 +101,17 @@ window.mazewalkAddress = (function () {
     } catch (e) {
       throw new Problem('keys', `keys=${keys}: neither a key script nor an address.\n${kScriptForm}\n${kKeysTake}`);
     }
+    if (/^[A-Za-z][A-Za-z0-9+.-]*:/.test(keys.trim()) || url.origin !== location.origin) {
+      const where = url.origin === 'null' ? url.protocol : url.origin;
+      throw new Problem('keys', `keys=${keys}: a key script is fetched only from this page's own site, by a ` +
+                        `path (such as walks/hall.keys), and this names ${where}; it was not asked.\n${kKeysTake}`);
+    }
     let response;
     try {
-      response = await fetch(url);
+      response = await fetch(url, { mode: 'same-origin', credentials: 'same-origin' });
     } catch (e) {
       throw new Problem('keys', `keys=${keys}: the key script at ${url.href} cannot be fetched ` +
-                        '(no answer, or its server does not let this page read it).');
+                        '(no answer, or it is sent on to another site).');
     }
     if (!response.ok) {
       const why = `${response.status} ${response.statusText}`.trim();
@@ -108,9 +151,11 @@ window.mazewalkAddress = (function () {
     return null;
   }
 
-  // The program and its options, the seed checked too (web/seed.js);
-  // throws the Problem of the first bad one.
+  // The program and its options, the seed (web/seed.js), the world and the
+  // editor (web/world_link.js) and the switches checked too, and none given
+  // twice; throws the Problem of the first bad one.
   function check(params) {
+    once(params);
     const prog = program(params);
     const opts = options(params);
     try {
@@ -118,6 +163,8 @@ window.mazewalkAddress = (function () {
     } catch (e) {
       throw new Problem('seed', e.message + '.');
     }
+    window.mazewalkWorldLink.check(params);
+    switches(params);
     return { prog, options: opts };
   }
 

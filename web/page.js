@@ -2,7 +2,8 @@
 // WebAssembly module, shows its screen on the canvas, keeps the page's key
 // events until the program's display takes them at a frame boundary, and
 // offers what a run leaves (report, last screen, recording, eggcartn.pcx,
-// a link that replays the walk).  The address's settings are checked here
+// a link that replays the walk); or, with ?edit=1, opens the world editor
+// (web/editor.js), whose "Walk it" starts mazewalk in its world here.  The address's settings are checked here
 // or, where the program checks them, its message is put in the address's
 // words; each names its parameter, and "Start again" goes on without it.
 //
@@ -125,6 +126,16 @@
   // ---- a run ---------------------------------------------------------------
 
   function say(text) { statusLine.textContent = text; }
+
+  // While a program runs: how to give it the keys, only while the picture
+  // has not got them (a touch screen has its keys on the screen).
+  function sayRunning() {
+    if (run.state !== 'running') return;
+    const keyless = document.activeElement !== canvas && !matchMedia('(pointer: coarse)').matches;
+    say(keyless ? `${run.prog} running: click the picture for the keys` : `${run.prog} running`);
+  }
+  canvas.addEventListener('focus', sayRunning);
+  canvas.addEventListener('blur', sayRunning);
 
   function print(line, error) {
     run.output.push(line);
@@ -249,7 +260,7 @@
     try {
       [script, program, world] = await Promise.all([
         address.keyScript(params, share.decode, share.isCompressed), loadProgram(prog),
-        mazeSeed.worldFor(params, prog)]);
+        mazewalkWorldLink.worldFor(params, prog)]);
     } catch (e) {
       if (e instanceof address.Problem) {
         refuse(e);
@@ -277,15 +288,15 @@
         }
       }],
       onRuntimeInitialized() {
-        if (world !== null) module.FS.writeFile('/world.map', world);   // ?seed=
+        if (world !== null) module.FS.writeFile('/world.map', world);   // ?seed= or ?map=
         run.state = 'running';
         document.getElementById('shot').disabled = false;
         document.getElementById('stop').disabled = false;
-        say(matchMedia('(pointer: coarse)').matches ? `${prog} running` : `${prog} running: click the picture for the keys`);
         // A phone held across: the picture and its keys fill the screen.
         if (matchMedia('(orientation: landscape) and (max-height: 500px)').matches)
           stage.scrollIntoView({ block: 'start' });
         canvas.focus({ preventScroll: true });
+        sayRunning();
       },
       onExit: (status) => finished(module, status, script),
       onAbort: (what) => { print(`${prog} aborted: ${what}`, true); finished(module, 3, script); },
@@ -321,8 +332,48 @@
     const value = Number(options) || 0;
     for (const b of bits) b.checked = (value & Number(b.value)) !== 0;
     updateBits();
-    start(prog, options);
+    if (prog === 'mazewalk' && params.get('edit') === '1') edit();
+    else start(prog, options);
   }
+
+  // ---- the world editor ----------------------------------------------------
+
+  // "Walk it": mazewalk in the editor's world, its ?map= in the address (a
+  // history entry of its own: Back returns to the editor).
+  function walkWorld(mapValue) {
+    params.set('map', mapValue);
+    params.delete('seed');
+    params.delete('edit');
+    history.pushState(null, '', '?' + params.toString().replace(/%3A/gi, ':'));
+    document.body.classList.remove('editing');
+    document.getElementById('editor').hidden = true;
+    start('mazewalk', '');
+  }
+  window.addEventListener('popstate', () => location.reload());
+
+  async function edit() {
+    run.state = 'loading';
+    say('loading the world editor...');
+    try {
+      await mazewalkEditor.open({ params, loadProgram, walk: walkWorld, saveBytes });
+    } catch (e) {
+      if (e instanceof address.Problem) {
+        refuse(e);
+      } else {
+        run.state = 'failed';
+        say(String(e.message || e));
+      }
+      return;
+    }
+    run.state = 'editing';
+    say('editing the world: paint the map, then walk it');
+  }
+  document.getElementById('editWorld').addEventListener('click', () => {
+    params.set('edit', '1');
+    params.delete('prog');
+    params.delete('options');
+    location.assign('?' + params.toString().replace(/%3A/gi, ':'));
+  });
   form.addEventListener('submit', (e) => {
     e.preventDefault();
     params.set('prog', chosenProgram());

@@ -29,7 +29,8 @@ window.mazewalkPicture = (function () {
     // which on a first visit costs as much as the program's start.
     let room = null;          // the stage's CSS size, once laid out
     function place() {
-      if (room === null) return;
+      // A stage not shown (the world editor in its place) has no room.
+      if (room === null || room.width === 0 || room.height === 0) return;
       const dpr = window.devicePixelRatio || 1;
       const ow = Math.max(1, Math.floor(room.width * dpr));
       const oh = Math.max(1, Math.floor(room.height * dpr));

@@ -20,8 +20,9 @@ window.mazeSeed = (function () {
     return Number(text);
   }
 
-  // The generator's module, fetched with the page when the address has a
-  // seed (web/loader.js).
+  // The generator's module (the data tool's maze code, also for ?map= and
+  // the editor: web/world_link.js), fetched with the page when the address
+  // has a seed (web/loader.js).
   let generator = null;
   function loadGenerator() {
     if (!generator) {
@@ -61,5 +62,5 @@ window.mazeSeed = (function () {
     });
   }
 
-  return { parse, worldFor, pick, button, max: kMax };
+  return { parse, worldFor, pick, button, generator: loadGenerator, max: kMax };
 })();

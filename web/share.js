@@ -8,12 +8,17 @@
 // compress about four times better).
 // A link longer than kLinkLimit characters is not made: past that, common
 // web servers and messengers refuse or cut an address, and the recording is
-// to be downloaded instead.
+// to be downloaded instead.  A link from elsewhere may be longer, and may
+// inflate to far more than it holds: it is inflated as a stream, its lines'
+// frames restored as they come, and refused past kScriptLimit characters
+// (what the native program reads of a key script from a pipe) before more
+// is kept.
 'use strict';
 
 window.mazewalkShare = (function () {
   const kInlineLimit = 1000;   // characters of ?keys= written out as the script itself
   const kLinkLimit = 8000;     // characters of a whole link
+  const kScriptLimit = 64 * 1024 * 1024;   // characters of a script inflated: 64 MB
   const kCompressed = 'z:';
 
   // The script's lines without comments, blank lines or spaces at the ends.
@@ -41,7 +46,8 @@ window.mazewalkShare = (function () {
     return new Uint8Array(await out.arrayBuffer());
   }
 
-  // Each line's frame as the frames since the line before, and back.
+  // Each line's frame as the frames since the line before (decode puts the
+  // frames back).
   function toSteps(list) {
     let last = 0;
     return list.map((line) => line.replace(/^\d+/, (frame) => {
@@ -49,10 +55,6 @@ window.mazewalkShare = (function () {
       last = Number(frame);
       return String(step);
     }));
-  }
-  function fromSteps(list) {
-    let frame = 0;
-    return list.map((line) => line.replace(/^\d+/, (step) => String(frame += Number(step))));
   }
 
   // The value of ?keys= for a script.
@@ -66,11 +68,67 @@ window.mazewalkShare = (function () {
 
   function isCompressed(value) { return value.startsWith(kCompressed); }
 
-  // The script of a compressed ?keys= (its lines split by ';').
+  // The inflated bytes of a compressed ?keys=, a piece at a time, each
+  // handed to `take`; false once `take` says to stop (the rest never
+  // inflated).  The compressed bytes go in a kilobyte at a time as the
+  // pieces are taken, so that what waits inflated is at most a kilobyte's
+  // worth.
+  async function inflate(compressed, take) {
+    let at = 0;
+    const source = new ReadableStream({
+      pull(controller) {
+        if (at >= compressed.length) controller.close();
+        else controller.enqueue(compressed.subarray(at, at += 1024));
+      },
+    }, { highWaterMark: 0 });
+    const reader = source.pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) return true;
+      if (!take(value)) {
+        await reader.cancel();
+        return false;
+      }
+    }
+  }
+
+  function tooLong() {
+    const error = new Error(`longer than ${kScriptLimit} characters once inflated`);
+    error.limit = kScriptLimit;
+    return error;
+  }
+
+  // The script of a compressed ?keys= (its lines split by ';').  Inflated
+  // once only to be counted, so that one past kScriptLimit is refused (an
+  // Error with `limit` set) having kept nothing; then again, its frames
+  // restored a piece at a time.  Any other Error for what is not a
+  // compressed script.
   async function decode(value) {
-    const bytes = await through(new DecompressionStream('deflate-raw'),
-                                fromBase64url(value.slice(kCompressed.length)));
-    return fromSteps(new TextDecoder('utf-8', { fatal: true }).decode(bytes).split(';')).join(';');
+    const compressed = fromBase64url(value.slice(kCompressed.length));
+    let size = 0;
+    if (!await inflate(compressed, (piece) => (size += piece.length) <= kScriptLimit)) throw tooLong();
+    const text = new TextDecoder('utf-8', { fatal: true });
+    let frame = 0;
+    const restore = (part) => part.replace(/(^|;)(\d+)/g, (m, split, step) => split + (frame += Number(step)));
+    const pieces = [];   // the script so far, in pieces that end with a line
+    let length = 0;
+    let pending = '';    // the line not yet ended
+    const add = (chunk) => {
+      const whole = pending + chunk;
+      const end = whole.lastIndexOf(';') + 1;
+      pending = whole.slice(end);
+      if (end > 0) {
+        const restored = restore(whole.slice(0, end));
+        pieces.push(restored);
+        length += restored.length;
+      }
+      return length + pending.length <= kScriptLimit;
+    };
+    if (!await inflate(compressed, (piece) => add(text.decode(piece, { stream: true }))) ||
+        !add(text.decode()))
+      throw tooLong();
+    pieces.push(restore(pending));
+    return pieces.join('');
   }
 
   // A query part as the address shows it: spaces as '+', and ';' and ':'
@@ -132,5 +190,5 @@ window.mazewalkShare = (function () {
     offer(params, recording, made);
   }
 
-  return { encode, decode, isCompressed, link, lines, offer, offerRecording, kLinkLimit };
+  return { encode, decode, isCompressed, link, lines, offer, offerRecording, kLinkLimit, kScriptLimit };
 })();

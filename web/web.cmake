@@ -1,14 +1,37 @@
 # The web page (make web), built with Emscripten: mazewalk and patterngen as
 # WebAssembly modules behind the page's display, and the page itself, all in
-# the top of the build directory.  The default data set is drawn by a native
-# build's tools (the programs here cannot run at build time) and packed into
-# mazewalk.data; MAZEWALK_WEB_DATA names its folder.
+# site/ of the build directory, which holds only what a web host serves (the
+# build's own files stay beside it).  The default data set and the desktop
+# icon are drawn by a native build's tools (the programs here cannot run at
+# build time): the data set is packed into mazewalk.data, the icon is the
+# page's, and so is the table of keys; MAZEWALK_WEB_DATA, MAZEWALK_WEB_ICONS
+# and MAZEWALK_WEB_KEYS name them.
 set(MAZEWALK_WEB_DATA "" CACHE PATH "The default data set to pack into the page (a native build's data/)")
 if(NOT EXISTS "${MAZEWALK_WEB_DATA}/tables.dat" OR NOT EXISTS "${MAZEWALK_WEB_DATA}/world.map")
   message(FATAL_ERROR "MAZEWALK_WEB_DATA=${MAZEWALK_WEB_DATA}: not a data set (no tables.dat or world.map); `make web` draws one first")
 endif()
+# The page's table of keys, from the one table of keys (the native build's
+# settings_doc writes it): taken again whenever it changes.
+set(MAZEWALK_WEB_KEYS "" CACHE FILEPATH "The page's table of keys (a native build's web/keys.html)")
+if(NOT EXISTS "${MAZEWALK_WEB_KEYS}")
+  message(FATAL_ERROR "MAZEWALK_WEB_KEYS=${MAZEWALK_WEB_KEYS}: no table of keys there; `make web` writes one first")
+endif()
+file(READ "${MAZEWALK_WEB_KEYS}" MAZEWALK_WEB_KEYS_HTML)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${MAZEWALK_WEB_KEYS}")
+set(MAZEWALK_WEB_ICONS "" CACHE PATH "The desktop icon's pictures (a native build's desktop/)")
+set(web_icons "")
+foreach(size 48 64 128 256)
+  set(picture "${MAZEWALK_WEB_ICONS}/mazewalk-${size}.png")
+  if(size EQUAL 128)
+    set(picture "${MAZEWALK_WEB_ICONS}/mazewalk.png")
+  endif()
+  if(NOT EXISTS "${picture}")
+    message(FATAL_ERROR "MAZEWALK_WEB_ICONS=${MAZEWALK_WEB_ICONS}: no desktop icon of ${size} pixels there; `make web` draws them first")
+  endif()
+  list(APPEND web_icons "${picture}|icon-${size}.png")
+endforeach()
 
-set(MAZEWALK_BIN_DIR ${CMAKE_BINARY_DIR})
+set(MAZEWALK_BIN_DIR ${CMAKE_BINARY_DIR}/site)
 
 function(mazewalk_program name)
   add_executable(${name} ${ARGN})
@@ -65,14 +88,16 @@ set_target_properties(mazewalk patterngen PROPERTIES
 file(GLOB web_data_files CONFIGURE_DEPENDS ${MAZEWALK_WEB_DATA}/*)
 set_property(TARGET mazewalk APPEND PROPERTY LINK_DEPENDS ${web_data_files})
 
-# The data tool's maze generator (the files mkdata builds it from), for
-# ?seed=: a module of its own, fetched only when a page asks for a seed, so
+# The data tool's maze code (the files mkdata builds it from): the
+# generator for ?seed=, the map's reading and rules for ?map= and the world
+# editor, and the viewer's run-length code for the editor's pictures; a
+# module of its own, fetched only when a page asks for one of these, so
 # that the programs' module holds the programs alone.
 add_executable(mazegen ${CMAKE_CURRENT_LIST_DIR}/mazegen.cpp
   ${CMAKE_SOURCE_DIR}/tools/maze.cpp ${CMAKE_SOURCE_DIR}/tools/map_rules.cpp
-  ${CMAKE_SOURCE_DIR}/tools/noise.cpp)
+  ${CMAKE_SOURCE_DIR}/tools/map_text.cpp ${CMAKE_SOURCE_DIR}/tools/noise.cpp)
 mazewalk_headers(mazegen_headers tools/maze.h tools/art.h tools/noise.h tools/picture.h tools/palette.h)
-target_link_libraries(mazegen PRIVATE mazegen_headers)
+target_link_libraries(mazegen PRIVATE mazegen_headers platform_run pcxformat)
 set_target_properties(mazegen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${MAZEWALK_BIN_DIR} SUFFIX .js)
 target_link_options(mazegen PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createMazegen -sENVIRONMENT=web
   -sFILESYSTEM=0 -sALLOW_MEMORY_GROWTH=1 "-sEXPORTED_RUNTIME_METHODS=[UTF8ToString]")
@@ -82,7 +107,21 @@ target_link_options(mazegen PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=createMazegen -
 set(MAZEWALK_WEB_SOURCE_URL "" CACHE STRING "The address of the source that the page links to (empty: no link)")
 include(${CMAKE_CURRENT_LIST_DIR}/source_link.cmake)
 mazewalk_web_source_link("${MAZEWALK_WEB_SOURCE_URL}" MAZEWALK_WEB_SOURCE_LINK)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html ${CMAKE_BINARY_DIR}/index.html @ONLY)
-foreach(file page.js picture.js address.js share.js gamepad.js touch_keys.js fullscreen.js seed.js loader.js page.css)
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${CMAKE_BINARY_DIR}/${file} COPYONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html ${MAZEWALK_BIN_DIR}/index.html @ONLY)
+foreach(file page.js picture.js address.js share.js gamepad.js touch_keys.js fullscreen.js seed.js loader.js page.css
+             world_link.js editor.js editor_grid.js editor.css manifest.webmanifest)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${MAZEWALK_BIN_DIR}/${file} COPYONLY)
 endforeach()
+# The icon: the desktop icon, copied again whenever the native build draws
+# it anew.
+set(web_icon_files "")
+foreach(icon ${web_icons})
+  string(REPLACE "|" ";" icon "${icon}")
+  list(GET icon 0 from)
+  list(GET icon 1 to)
+  add_custom_command(OUTPUT ${MAZEWALK_BIN_DIR}/${to}
+    COMMAND ${CMAKE_COMMAND} -E copy ${from} ${MAZEWALK_BIN_DIR}/${to}
+    DEPENDS ${from} VERBATIM)
+  list(APPEND web_icon_files ${MAZEWALK_BIN_DIR}/${to})
+endforeach()
+add_custom_target(web_icons ALL DEPENDS ${web_icon_files})

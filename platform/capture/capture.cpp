@@ -64,7 +64,25 @@ bool Capture::Check(const CaptureRun& run, std::string* error) {
             return false;
         }
     }
+    // Nor over what the run reads: the next run would read the output.
+    for (const auto& output : outputs_) {
+        if (output->Target().empty()) continue;
+        if (!output->MayWriteOverKeyScript() && run.isKeyScript && run.isKeyScript(output->Target())) {
+            *error = output->Label() + ": the same file as the key script " +
+                     run.settings->Named(SettingId::kKeys);
+            return false;
+        }
+        const std::string world = run.worldFileAt ? run.worldFileAt(output->Target()) : std::string();
+        if (!world.empty()) {
+            *error = output->Label() + ": the same file as " + world + " of the world being walked";
+            return false;
+        }
+    }
     return true;
+}
+
+void Capture::DisplayShown() {
+    for (const auto& output : outputs_) output->DisplayShown();
 }
 
 bool Capture::Start(std::string* error) {

@@ -3,10 +3,13 @@
 // and the display's own stills (F12) and clips (Shift+F12) in the picture
 // folder.  The machine calls, in this order:
 //
-//   Check, Start        at power-on: every output's setting checked (its
-//                       folder takes a file, its writer loads, no two
-//                       outputs on one file) before any is opened; then
-//                       what streams from the start opened
+//   Check               at power-on: every output's setting checked (its
+//                       writer loads, its folder takes a file, no two
+//                       outputs on one file, none over an input of the
+//                       run) before any is opened
+//   DisplayShown        once a display shows the screen: the writers its
+//                       own keys use loaded
+//   Start               then what streams from the start opened
 //   Byte                each keyboard byte delivered
 //   Boundary, EndFrame  at each frame boundary, before the keyboard's bytes
 //                       are delivered and after its ticks are raised
@@ -47,9 +50,15 @@ struct CaptureKeys {
 struct CaptureRun {
     const Settings* settings = nullptr;
     std::string program;   // starts the display's messages, names its numbered files
-    // True for the path of the key script the run plays: a recording over
-    // it leaves the script as it was when the run does not end normally.
+    // True for the path of the key script the run plays.  No output but
+    // the recording may write over it; the recording may, and leaves the
+    // script as it was when the run does not end normally (the script is
+    // read whole at power-on and kept open to the end).
     std::function<bool(const std::string&)> isKeyScript;
+    // The world's name for the file at a path when it is one of the files
+    // of the world being walked, which no output may write over; "" when
+    // not (run/world.h's WorldFileAt).
+    std::function<std::string(const std::string&)> worldFileAt;
 };
 
 class Capture {
@@ -62,6 +71,10 @@ public:
     // Power-on, before anything is written: false with one line naming
     // the setting when an output asked for cannot be made.
     bool Check(const CaptureRun& run, std::string* error);
+    // A display shows the screen: the writers of its stills (F12) and clips
+    // (Shift+F12) are loaded now, before any output opens.  One that
+    // cannot be loaded is said when its key is pressed.
+    void DisplayShown();
     // Opens what is written from the start (the recording).
     bool Start(std::string* error);
     // True while a recording is kept: the clock then raises its ticks only

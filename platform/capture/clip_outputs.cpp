@@ -24,7 +24,7 @@ public:
 
     bool Check(std::string* error) override {
         std::string why;
-        if (ProbeOutput(Target(), &why) && GifClipsAvailable(&why)) return true;
+        if (GifClipsAvailable(&why) && ProbeOutput(Target(), &why)) return true;
         *error = Label() + ": " + why;
         return false;
     }
@@ -63,6 +63,12 @@ class KeyedClip : public Output {
 public:
     explicit KeyedClip(const CaptureRun& run)
         : prefix_(run.program.empty() ? "screen" : run.program) {}
+
+    // Loaded before the run; a failure is said when the key is pressed.
+    void DisplayShown() override {
+        std::string ignored;
+        GifClipsAvailable(&ignored);
+    }
 
     void Boundary(const ScreenView& screen, uint32_t, int64_t at, const CaptureKeys& keys) override {
         if (keys.clip) {

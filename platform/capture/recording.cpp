@@ -46,6 +46,7 @@ public:
     }
 
     bool Recording() const override { return file_.IsOpen(); }
+    bool MayWriteOverKeyScript() const override { return true; }
 
     void Byte(uint8_t byte) override {
         if (file_.IsOpen()) bytes_.push_back(byte);

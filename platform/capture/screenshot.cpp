@@ -1,8 +1,9 @@
 // The screenshot a run's settings ask for: the screen as the program leaves
 // graphics mode, or as it ends in one, as an indexed PNG of the screen's
 // own palette indices, written whole at that moment through a temporary
-// file.  Each time a graphics mode is left the picture is written again,
-// so the file holds the last.
+// file.  The PNG writer is loaded at power-on, as the setting is checked.
+// Each time a graphics mode is left the picture is written again, so the
+// file holds the last.
 //
 // Not done: a screenshot of a screen in text mode (there is no picture).
 
@@ -19,7 +20,7 @@ public:
 
     bool Check(std::string* error) override {
         std::string why;
-        if (ProbeOutput(Target(), &why)) return true;
+        if (PngWriterAvailable(&why) && ProbeOutput(Target(), &why)) return true;
         *error = Label() + ": " + why;
         return false;
     }

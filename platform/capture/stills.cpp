@@ -1,7 +1,8 @@
 // The display's stills: F12 writes the screen as it is shown into a
 // numbered PNG of the picture folder (picture_folder.h) and says where, on
 // standard error.  A still that cannot be written is reported without
-// changing the run's status, and leaves no file behind.
+// changing the run's status, and leaves no file behind.  The PNG writer is
+// loaded as the display is shown, before the run.
 
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 
 #include "platform/capture/picture_folder.h"
 #include "platform/capture/private/output.h"
+#include "platform/media/png.h"
 #include "platform/run/printable.h"
 
 namespace pc {
@@ -18,6 +20,12 @@ namespace {
 class Stills : public Output {
 public:
     explicit Stills(const CaptureRun& run) : prefix_(run.program.empty() ? "screen" : run.program) {}
+
+    // Loaded before the run; a failure is said when the key is pressed.
+    void DisplayShown() override {
+        std::string ignored;
+        PngWriterAvailable(&ignored);
+    }
 
     void Boundary(const ScreenView& screen, uint32_t, int64_t, const CaptureKeys& keys) override {
         if (keys.still) Still(screen);

@@ -32,6 +32,13 @@ public:
     // True for a display that draws on the terminal the program was
     // started from: lines on standard error would land in its picture.
     virtual bool DrawsOnTerminal() const { return false; }
+    // For the run's signal path, when it cannot wait for the display to be
+    // released (run/signals.h): a function it may call from a handler
+    // (async-signal-safe) that gives back what the display changed of the
+    // terminal, as far as that can be done without waiting; nullptr for a
+    // display that changes no terminal.
+    using SignalRestore = void (*)();
+    virtual SignalRestore RestoreOnSignal() const { return nullptr; }
     // Called at every frame boundary: show the screen, pace, and append the
     // keyboard bytes (scan code set 1) that arrived since the last call.
     // `closing` is set when the user closed the display.

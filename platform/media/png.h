@@ -14,4 +14,9 @@ namespace pc {
 bool WriteIndexedPng(std::FILE* file, int width, int height, const uint8_t* pixels,
                      const uint8_t (*palette)[3], int colours, std::string* error);
 
+// Whether pictures can be written: the PNG writer loaded now when it lives
+// in a module (the machine asks at power-on, before any output opens).
+// False with *why ("cannot load the PNG writer: ...") when it cannot be.
+bool PngWriterAvailable(std::string* why);
+
 } // namespace pc

@@ -10,6 +10,8 @@
 
 namespace pc {
 
+bool PngWriterAvailable(std::string*) { return true; }
+
 bool WriteIndexedPng(std::FILE* file, int width, int height, const uint8_t* pixels,
                      const uint8_t (*palette)[3], int colours, std::string* error) {
     const std::vector<uint8_t> png = EncodeStoredPng(width, height, pixels, palette, colours);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/run/help_version.h"
+#include "platform/run/key_table.h"
 #include "platform/run/printable.h"
 
 namespace pc {
@@ -66,6 +67,8 @@ std::string Usage(const char* head, const char* tail) {
     for (int i = 0; i < SettingRowCount(); ++i) line(Shown(SettingRows()[i]), SettingRows()[i].help);
     line("-h, --help", "print this and end");
     line("--version", "print the version and end");
+    text += "Relative paths mean the folder the command was typed in.\n\n";
+    text += KeysHelp({KeyGroup::kViewer, KeyGroup::kWindow, KeyGroup::kTerminal}) + "\n";
     return text + tail;
 }
 

@@ -37,7 +37,8 @@ enum class CommandLineAction { kRun, kHelp, kVersion, kUsageError, kBadValue };
 CommandLineAction ParseCommandLine(int argc, char** argv, CommandLine* line, std::string* error);
 
 // The usage: `head` (the synopsis and what the program does), the options
-// of the table with their lines of help, then `tail`.
+// of the table with their lines of help, the viewer's keys and the
+// displays' from the table of keys (key_table.h), then `tail`.
 std::string Usage(const char* head, const char* tail);
 
 // What a program does with its command line: returns it when the run is to

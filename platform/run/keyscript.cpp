@@ -63,8 +63,8 @@ std::string Quoted(std::string_view word) { return "'" + Printable(word) + "'"; 
 
 } // namespace
 
-KeyScriptReader::KeyScriptReader(std::FILE* in, uint64_t frameLimit, std::FILE* copy)
-    : in_(in), copy_(copy), frameLimit_(frameLimit) {}
+KeyScriptReader::KeyScriptReader(std::FILE* in, uint64_t frameLimit, std::FILE* copy, uint64_t copyLimit)
+    : in_(in), copy_(copy), copyLimit_(copyLimit), frameLimit_(frameLimit) {}
 
 // Reads the next line into text_ (without its newline).  False at the end of
 // the stream, or on a read error or an over-long line (error_ set).
@@ -83,6 +83,11 @@ bool KeyScriptReader::ReadLine() {
             return any;
         }
         any = true;
+        if (copy_ != nullptr && ++copied_ > copyLimit_) {
+            error_ = "longer than " + std::to_string(copyLimit_) + " bytes";
+            overlong_ = true;
+            return false;
+        }
         if (copy_ != nullptr && putc_unlocked(ch, copy_) == EOF) {
             error_ = "line " + std::to_string(number_) +
                      ": cannot keep a copy of the key script: " + std::strerror(errno);

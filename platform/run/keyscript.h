@@ -48,9 +48,11 @@ struct KeyScriptLine {
 class KeyScriptReader {
 public:
     // `frameLimit`: frames above it are errors.  `copy`, when given, gets
-    // every byte read (a stream that cannot be read twice is kept so).
+    // every byte read (a stream that cannot be read twice is kept so), up
+    // to `copyLimit` bytes: a byte past that is an error ("longer than N
+    // bytes", Overlong() true).
     explicit KeyScriptReader(std::FILE* in, uint64_t frameLimit = 0xFFFFFFFFu,
-                             std::FILE* copy = nullptr);
+                             std::FILE* copy = nullptr, uint64_t copyLimit = UINT64_MAX);
 
     // The next line that says something: true with *line set; false at the
     // end of the stream or on an error (then Error() is not empty).
@@ -58,12 +60,17 @@ public:
 
     const std::string& Error() const { return error_; }
     bool HasTicks() const { return hasTicks_; }
+    // The error is the copy's limit reached.
+    bool Overlong() const { return overlong_; }
 
 private:
     bool ReadLine();
 
     std::FILE* in_;
     std::FILE* copy_;
+    uint64_t copyLimit_;
+    uint64_t copied_ = 0;
+    bool overlong_ = false;
     uint64_t frameLimit_;
     std::string text_;             // the current line
     int number_ = 0;

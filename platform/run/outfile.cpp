@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -35,20 +36,65 @@ mode_t NewFileMode() {
     return 0666 & ~mask;
 }
 
-// An output's file as it would be written: "" for a device or FIFO, else
-// its resolved name (the real path of its folder, then its own name).
-std::string OutputIdentity(const std::string& path, struct stat* st, bool* exists) {
-    *exists = ::stat(path.c_str(), st) == 0;
-    if (*exists && !S_ISREG(st->st_mode) && !S_ISDIR(st->st_mode)) return "";
-    const std::string target = ResolvedTarget(path);
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    char* real = ::realpath(folder.c_str(), nullptr);
-    if (real == nullptr) return target;
-    std::string resolved = std::string(real) + "/" + name;
-    std::free(real);
-    return resolved;
+// The folder part of a path as written ("." for none) and its last name.
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+std::string NameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The temporary name for `target` (TARGET.XXXXXX.tmp, for mkstemps): its
+// own name cut short where the whole would not fit in a name of its
+// folder's file system, so that any name the target may have, its
+// temporary file may have too.
+std::string TemporaryTemplate(const std::string& target) {
+    static constexpr char kSuffix[] = ".XXXXXX.tmp";
+    constexpr size_t kSuffixLength = sizeof kSuffix - 1;
+    const long most = ::pathconf(FolderOf(target).c_str(), _PC_NAME_MAX);
+    const size_t limit = most > 0 ? static_cast<size_t>(most) : NAME_MAX;
+    const std::string name = NameOf(target);
+    const size_t keep = limit > kSuffixLength ? limit - kSuffixLength : 1;
+    if (name.size() <= keep) return target + kSuffix;
+    return target.substr(0, target.size() - name.size()) + name.substr(0, keep) + kSuffix;
+}
+
+// What an output's file is, for telling whether two paths write one file:
+// a file that exists by its device and inode; one not yet made by its
+// folder's device and inode and its name (so that two spellings of one
+// folder, through links or a bind mount, are one folder); a device or FIFO
+// is never one file with another.
+struct Identity {
+    bool special = false;
+    bool exists = false;
+    bool known = false;    // the file or its folder could be examined
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string name;      // of a file not yet made
+};
+
+Identity IdentityOf(const std::string& path) {
+    Identity id;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        id.special = !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+        id.exists = id.known = true;
+        id.device = st.st_dev;
+        id.inode = st.st_ino;
+        return id;
+    }
+    // Not there (a dangling link included): the file is made by this name
+    // in this folder.
+    id.name = NameOf(path);
+    if (::stat(FolderOf(path).c_str(), &st) == 0) {
+        id.known = true;
+        id.device = st.st_dev;
+        id.inode = st.st_ino;
+    }
+    return id;
 }
 
 } // namespace
@@ -72,7 +118,7 @@ bool OutputFile::Open(const std::string& path, std::string* error) {
         fd = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     } else {
-        std::string name = target_ + ".XXXXXX.tmp";
+        const std::string name = TemporaryTemplate(target_);
         std::vector<char> buffer(name.begin(), name.end());
         buffer.push_back('\0');
         fd = ::mkstemps(buffer.data(), 4);
@@ -176,13 +222,12 @@ void OutputFile::Abandon() {
 }
 
 bool SameOutputFile(const std::string& a, const std::string& b) {
-    struct stat sa, sb;
-    bool ea = false, eb = false;
-    const std::string ia = OutputIdentity(a, &sa, &ea);
-    const std::string ib = OutputIdentity(b, &sb, &eb);
-    if (ia.empty() || ib.empty()) return false;
-    if (ea && eb) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    return ia == ib;
+    const Identity ia = IdentityOf(a);
+    const Identity ib = IdentityOf(b);
+    if (ia.special || ib.special || ia.exists != ib.exists) return false;
+    // Folders that cannot be examined: no file can be made in them either.
+    if (!ia.known || !ib.known) return a == b;
+    return ia.device == ib.device && ia.inode == ib.inode && ia.name == ib.name;
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes, std::string* error) {

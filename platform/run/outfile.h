@@ -1,7 +1,8 @@
 // An output file that appears under its real name only when it is complete.
 //
 // The bytes go to a temporary file in the target's own folder (so that the
-// final rename stays within one file system), named TARGET.XXXXXX.tmp;
+// final rename stays within one file system), named TARGET.XXXXXX.tmp
+// (TARGET's own name cut short when the whole would be too long a name);
 // Commit flushes and closes it and renames it over the target in one step.
 // Until then the target keeps whatever it held before, and a run killed
 // outright (SIGKILL) leaves the target untouched and the temporary file
@@ -95,10 +96,12 @@ private:
     int signalEntry_ = -1;                    // its entry for the signal path
 };
 
-// Whether outputs given as `a` and `b` would write one file: the same file
-// once both are resolved (an existing file by its device and inode, a new
-// one by its folder's real path and its name).  A device or FIFO is never
-// one file in this sense: two outputs may both go to /dev/null.
+// Whether outputs given as `a` and `b` would write one file (or an output
+// `a` would write over the input `b`): an existing file by its device and
+// inode, a new one by its folder's device and inode and its name, so that
+// links, "..", hard links and bind mounts cannot hide one file behind two
+// paths.  A device or FIFO is never one file in this sense: two outputs may
+// both go to /dev/null.
 bool SameOutputFile(const std::string& a, const std::string& b);
 
 // A whole file at once: Open, Write, Commit.

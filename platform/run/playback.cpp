@@ -2,12 +2,39 @@
 
 #include "platform/run/playback.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "platform/run/inputs.h"
 
 namespace pc {
+namespace {
+
+// A file of no name for the copy of a piped script, in the temporary
+// folder the environment names (TMPDIR), else /tmp: gone when closed.
+std::FILE* UnnamedFile() {
+    const char* folder = std::getenv("TMPDIR");
+    if (folder == nullptr || folder[0] == '\0') folder = "/tmp";
+    int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // A file system without unnamed files: a named one, unlinked at once.
+        std::string name = std::string(folder) + "/mazewalk-keys.XXXXXX";
+        fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) return nullptr;
+        ::unlink(name.c_str());
+    }
+    std::FILE* file = ::fdopen(fd, "w+b");
+    if (file == nullptr) ::close(fd);
+    return file;
+}
+
+} // namespace
 
 ScriptPlayer::~ScriptPlayer() {
     reader_.reset();
@@ -15,18 +42,27 @@ ScriptPlayer::~ScriptPlayer() {
 }
 
 bool ScriptPlayer::OpenFile(const std::string& path, std::string* error) {
-    in_ = std::fopen(path.c_str(), "rb");
-    if (in_ == nullptr) {
+    struct stat info;
+    const int fd = OpenInput(path.c_str(), &info);
+    if (fd < 0) {
         *error = std::string("cannot open the key script: ") + std::strerror(errno);
         return false;
     }
-    struct stat info;
-    if (::fstat(fileno(in_), &info) != 0) {
-        *error = std::string("cannot read the key script: ") + std::strerror(errno);
+    if (S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        *error = std::string("cannot read the key script: ") + std::strerror(EISDIR);
         return false;
     }
-    if (S_ISDIR(info.st_mode)) {
-        *error = std::string("cannot read the key script: ") + std::strerror(EISDIR);
+    if (!S_ISREG(info.st_mode) && !S_ISFIFO(info.st_mode)) {
+        ::close(fd);
+        *error = "cannot read the key script: " + KindOfFile(info.st_mode) +
+                 ", not a regular file or a pipe";
+        return false;
+    }
+    in_ = ::fdopen(fd, "rb");
+    if (in_ == nullptr) {
+        *error = std::string("cannot read the key script: ") + std::strerror(errno);
+        ::close(fd);
         return false;
     }
     fromFile_ = true;
@@ -34,18 +70,23 @@ bool ScriptPlayer::OpenFile(const std::string& path, std::string* error) {
     inode_ = info.st_ino;
     if (S_ISREG(info.st_mode)) return Check(error);
 
-    // A pipe or a device: kept in a temporary file as it is checked.
-    std::FILE* copy = std::tmpfile();
+    // A pipe: kept in a temporary file as it is checked.
+    std::FILE* copy = UnnamedFile();
     if (copy == nullptr) {
         *error = std::string("cannot keep a copy of the key script: ") + std::strerror(errno);
         return false;
     }
-    KeyScriptReader reader(in_, kKeyScriptFrameLimit, copy);
+    KeyScriptReader reader(in_, kKeyScriptFrameLimit, copy, kPipedScriptLimit);
     KeyScriptLine line;
     while (reader.Next(&line)) {
     }
     std::fclose(in_);
     in_ = copy;
+    if (reader.Overlong()) {
+        *error = "a key script from a pipe is read up to " + std::to_string(kPipedScriptLimit >> 20) +
+                 " MB (" + std::to_string(kPipedScriptLimit) + " bytes), and this one goes on past that";
+        return false;
+    }
     if (!reader.Error().empty()) {
         *error = reader.Error();
         return false;

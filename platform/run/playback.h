@@ -5,10 +5,14 @@
 // to check every line (a bad line stops the program before anything starts)
 // and to learn its last frame and whether it drives the clock (any ticks
 // line); then line by line as the frames pass.  Memory stays bounded by one
-// line whatever the script's length.  A stream that cannot be read twice (a
-// pipe) is copied to an unnamed temporary file during the first reading.
-// The script's file stays open to the end of the run, so that a recording
-// renamed over it never cuts its reading short.
+// line whatever the script's length.  The script is opened without waiting
+// (run/inputs.h) and must be a regular file or a pipe (a FIFO with no
+// writer reads as an empty script).  A pipe, which cannot be read twice, is
+// copied to an unnamed temporary file (in TMPDIR, else /tmp) during the
+// first reading, up to kPipedScriptLimit bytes: one that goes on past that
+// (an endless writer) is refused.  The script's file stays open to the end
+// of the run, so that a recording renamed over it never cuts its reading
+// short.
 #pragma once
 
 #include <sys/types.h>
@@ -22,6 +26,10 @@
 #include "platform/run/keyscript.h"
 
 namespace pc {
+
+// The most of a key script read from a pipe: 64 MB, about 60 hours of a
+// recorded walk.
+constexpr uint64_t kPipedScriptLimit = uint64_t{64} << 20;
 
 class ScriptPlayer {
 public:

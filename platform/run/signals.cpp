@@ -26,6 +26,7 @@ struct sigaction saved[kCount];
 struct sigaction savedAlarm;
 bool installed = false;
 void (*completeOutputs)() = nullptr;   // async-signal-safe, or nullptr
+void (*volatile restoreDisplay)() = nullptr;   // async-signal-safe, or nullptr
 char graceLine[160];                 // the program blocked before acting
 size_t graceLength = 0;
 char lateLine[160];                  // its shut-down blocked
@@ -68,6 +69,7 @@ void OnEndingSignal(int signal) {
         return;
     }
     if (signal == ending) return;   // a repeat: the end is under way
+    if (void (*restore)() = restoreDisplay; restore != nullptr) restore();
     if (completeOutputs != nullptr) completeOutputs();
     EndNow(signal);
 }
@@ -75,6 +77,7 @@ void OnEndingSignal(int signal) {
 void OnGraceExpired(int) {
     const int signal = ending;
     if (signal == 0) return;
+    if (void (*restore)() = restoreDisplay; restore != nullptr) restore();
     if (completeOutputs != nullptr) completeOutputs();
     if (acting != 0) {
         SayWithoutBlocking(lateLine, lateLength);
@@ -86,9 +89,15 @@ void OnGraceExpired(int) {
 
 } // namespace
 
+void IgnoreWriteSignals() {
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::signal(SIGPIPE, SIG_IGN);
+}
+
 void CatchEndingSignals(const char* name, void (*outputs)()) {
     if (installed) return;
     completeOutputs = outputs;
+    restoreDisplay = nullptr;
     pending = 0;
     ending = 0;
     acting = 0;
@@ -117,7 +126,7 @@ void CatchEndingSignals(const char* name, void (*outputs)()) {
     }
     action.sa_handler = OnGraceExpired;
     ::sigaction(SIGALRM, &action, &savedAlarm);
-    ::signal(SIGXFSZ, SIG_IGN);
+    IgnoreWriteSignals();
     installed = true;
 }
 
@@ -132,6 +141,8 @@ void ReleaseEndingSignals() {
     ::sigaction(SIGALRM, &savedAlarm, nullptr);
     ending = 0;
 }
+
+void SetDisplayRestoreOnSignal(void (*restore)()) { restoreDisplay = restore; }
 
 int PendingEndingSignal() { return pending; }
 

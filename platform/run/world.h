@@ -16,7 +16,11 @@
 // some other folder.
 //
 // Not checked here: the data set's files.  The program reads them and says
-// what is wrong with one; the note (WorldNote) then names the folder.
+// what is wrong with one; the note (WorldNote) then names the folder.  What
+// the run may not write over is told (WorldFileAt): the data set's files,
+// among them the pictures bitmaps.def names, which is read here for that
+// alone and only when an output is named as a picture could be (opened
+// without waiting, a regular file only).
 #pragma once
 
 #include <string>
@@ -48,9 +52,22 @@ WorldChoice ChooseWorld(const std::string& given, const std::vector<std::string>
 bool EnterWorld(const std::string& given, const std::vector<Setting>& commandLine,
                 std::vector<Setting>* settings, std::string* error);
 
+// Whether an output written to `path` would write over a file of the
+// world the run is in (chosen by EnterWorld): tables.dat, world.map,
+// bitmaps.def, and for a name that ends .pcx or .pal, face0.pcx to
+// face4.pcx and the palette and pictures that bitmaps.def names (its first
+// 18 names, white space between them: the first with .pal, the others with
+// .pcx), whether each exists yet or not.  The world's name for the file
+// ("world.map"), or "" when it is none, or when the program walks no world.
+std::string WorldFileAt(const std::string& path);
+
 // One line that names the world entered, for a fatal end (a file missing or
 // broken); "" when the run stayed in the folder it was started in with a
 // data set there.
 const std::string& WorldNote();
+
+// One line to say as the run starts, "" for none: the current folder holds
+// a world.map but no tables.dat, and the default world is walked instead.
+const std::string& WorldNotice();
 
 } // namespace pc

@@ -4,7 +4,7 @@
 // shoulders are keypad minus and plus, Start is Esc, and the program gets
 // the same bytes as from the same keys on the keyboard.
 //
-//   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web node --test tests/web/gamepad_test.mjs
+//   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web/site node --test tests/web/gamepad_test.mjs
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { openPage, pageFile, scriptBytes, servedPage, waitEnd, waitMore } from './support.mjs';

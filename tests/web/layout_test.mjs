@@ -3,9 +3,10 @@
 // on-screen key is inside the screen and at least 44 CSS pixels, the
 // picture is 4:3 in device pixels and takes the phone's width (or, held
 // across, its height); full screen by button and by the page's key F,
-// which the program never gets; every control reached by Tab and named.
+// which the program never gets, its close button clear of the picture;
+// every control reached by Tab and named.
 //
-//   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web node --test tests/web/layout_test.mjs
+//   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web/site node --test tests/web/layout_test.mjs
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { openPage, pageFile, scriptBytes, servedPage, waitEnd, waitMore } from './support.mjs';
@@ -139,6 +140,39 @@ describe('full screen and the keyboard', () => {
     assert.deepEqual(errors, []);
     await context.close();
   });
+
+  // The button that leaves full screen: on the screen, big enough, and
+  // clear of the picture, on a phone either way up and on a desktop.
+  for (const screen of kScreens.filter((s) => s.name !== 'a small phone upright')) {
+    test(`${screen.name} (${screen.width}x${screen.height}): in full screen the close button is clear of the picture`, async () => {
+      const { page, context, errors } = await openPage(site.browser, site.server.url, '?fps=35', contextOptions(screen));
+      await waitMore(page, 3);
+      await page.click('#full');
+      await page.waitForFunction(() => document.fullscreenElement !== null && !document.getElementById('leaveFull').hidden);
+      await waitMore(page, 3);
+      const m = await page.evaluate(() => {
+        const box = (id) => {
+          const r = document.getElementById(id).getBoundingClientRect();
+          return { left: r.left, right: r.right, top: r.top, bottom: r.bottom, width: r.width, height: r.height };
+        };
+        return { button: box('leaveFull'), canvas: box('screen'), width: window.innerWidth, height: window.innerHeight,
+                 keys: [...document.querySelectorAll('#touch:not([hidden]) button')].map((b) => b.getBoundingClientRect()) };
+      });
+      const b = m.button, c = m.canvas;
+      const apart = (p, q) => p.right <= q.left || q.right <= p.left || p.bottom <= q.top || q.bottom <= p.top;
+      assert.ok(b.left >= 0 && b.right <= m.width && b.top >= 0 && b.bottom <= m.height,
+                `the button at ${b.left},${b.top}-${b.right},${b.bottom} is not on the ${m.width}x${m.height} screen`);
+      assert.ok(b.width >= 44 && b.height >= 44, `the button is ${b.width}x${b.height}`);
+      assert.ok(c.height >= m.height * 0.3, `the picture is ${c.width}x${c.height}: not laid out for full screen`);
+      assert.ok(apart(b, c), `the button at ${b.left},${b.top}-${b.right},${b.bottom} covers the picture at ` +
+                             `${c.left},${c.top}-${c.right},${c.bottom}`);
+      for (const k of m.keys) assert.ok(apart(b, k), 'the button covers an on-screen key');
+      await page.click('#leaveFull');
+      await page.waitForFunction(() => document.fullscreenElement === null);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
 
   test('every control is reached with Tab and has a name', async () => {
     const { page, context, errors } = await openPage(site.browser, site.server.url, '?fps=35&touch=1');

@@ -17,7 +17,7 @@
 //   - the clip (?movie=1): a shorter walk with a clip and without, their frame;
 //   - the page's weight: what a first visit fetches.
 //
-//   make bench-web, or: MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web node tests/web/measure.mjs [ROUNDS]
+//   make bench-web, or: MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web/site node tests/web/measure.mjs [ROUNDS]
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -25,7 +25,7 @@ import { spawn } from 'node:child_process';
 import { launch, runNative, scratch, serve } from './support.mjs';
 
 const native = path.resolve(process.env.MAZEWALK_NATIVE || 'build');
-const web = path.resolve(process.env.MAZEWALK_WEB || 'build-web');
+const web = path.resolve(process.env.MAZEWALK_WEB || 'build-web/site');
 const kRounds = Number(process.argv[2] || 7);
 const kViewport = { width: 1280, height: 900 };
 // Walks, turns, and walks on, `laps` times 3000 frames; Esc at the end:

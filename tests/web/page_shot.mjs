@@ -1,7 +1,7 @@
 // A picture of the page as a visitor sees it (docs/web-phone.png and
 // docs/web-desktop.png):
 //   node tests/web/page_shot.mjs OUT.png [QUERY] [FRAMES] [VIEWPORT]
-// serves build-web/ (MAZEWALK_WEB), opens the page in headless Chromium,
+// serves build-web/site/ (MAZEWALK_WEB), opens the page in headless Chromium,
 // and takes the picture once the run has passed FRAMES frames.  VIEWPORT is
 // WIDTHxHEIGHT, with "@SCALE" for the device's pixels per CSS pixel and
 // "+touch" for a phone's touch screen (default 1100x900).
@@ -16,7 +16,7 @@ if (!out || !m) {
   console.error('usage: node tests/web/page_shot.mjs OUT.png [QUERY] [FRAMES] [WIDTHxHEIGHT[@SCALE][+touch]]');
   process.exit(2);
 }
-const server = await serve(path.resolve(process.env.MAZEWALK_WEB || 'build-web'));
+const server = await serve(path.resolve(process.env.MAZEWALK_WEB || 'build-web/site'));
 const browser = await launch();
 const page = await browser.newPage({
   viewport: { width: Number(m[1]), height: Number(m[2]) }, deviceScaleFactor: Number(m[3] || 1),

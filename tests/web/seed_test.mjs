@@ -3,7 +3,7 @@
 // and its start screen is, pixel for pixel, a native headless run's on
 // that folder; a bad seed is refused naming it.
 //
-//   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web node --test tests/web/seed_test.mjs
+//   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web/site node --test tests/web/seed_test.mjs
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -28,7 +28,6 @@ function nativeWorld(seed) {
   const args = ['--out', data, ...(seed === null ? [] : ['--seed', String(seed)])];
   const made = spawnSync(path.join(native, 'tools/mkdata'), args, { encoding: 'utf8' });
   assert.equal(made.status, 0, made.stderr);
-  fs.copyFileSync(path.join(native, 'data/tables.dat'), path.join(data, 'tables.dat'));
   fs.writeFileSync(path.join(dir, 'still.keys'), kStill + '\n');
   const run = runNative(path.join(native, 'bin/mazewalk'), [], data, {
     MAZEWALK_KEYS: path.join(dir, 'still.keys'), MAZEWALK_SCREENSHOT: path.join(dir, 'start.png'),

@@ -1,9 +1,10 @@
 // A walk to share, in headless Chromium: a walk made with real key events,
 // shared by its link (the address bar and the clipboard hold it), opened in
 // a fresh page, ends on the same screen, face included, and the same
-// report; short walks go in the link as they are, long ones compressed.
+// report; short walks go in the link as they are, long ones compressed;
+// the link's box shows only once Share is pressed.
 //
-//   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web node --test tests/web/share_test.mjs
+//   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web/site node --test tests/web/share_test.mjs
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 import { openPage, pageFile, servedPage, waitEnd, waitMore } from './support.mjs';
@@ -50,8 +51,16 @@ describe('Share this walk', () => {
       assert.equal(end.status, 0);
       const made = await finalScreen(page);
 
+      // The link's box shows only once Share has been pressed.
+      const boxShown = () => page.evaluate(() => {
+        const box = document.getElementById('shareField').getBoundingClientRect();
+        return box.width > 0 && box.height > 0;
+      });
+      assert.equal(await page.isVisible('#shareButton'), true);
+      assert.equal(await boxShown(), false, 'the empty link box shows before Share is pressed');
       await page.click('#shareButton');
       await page.waitForFunction(() => /clipboard/.test(document.getElementById('shareNote').textContent));
+      assert.equal(await boxShown(), true, 'the link box does not show once Share is pressed');
       const link = page.url();
       assert.equal(await page.evaluate(() => navigator.clipboard.readText()), link, 'the clipboard holds another link');
       assert.equal(await page.inputValue('#shareLink'), link);

@@ -4,14 +4,14 @@
 // before it has been asked for all of them shows it: a page that fetched
 // one after another would wait for ever.
 //
-//   MAZEWALK_WEB=build-web node --test tests/web/start_test.mjs
+//   MAZEWALK_WEB=build-web/site node --test tests/web/start_test.mjs
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { launch, sendFile } from './support.mjs';
 
-const web = path.resolve(process.env.MAZEWALK_WEB || 'build-web');
+const web = path.resolve(process.env.MAZEWALK_WEB || 'build-web/site');
 
 let browser;
 before(async () => { browser = await launch(); });

@@ -13,12 +13,14 @@ import { chromium } from 'playwright-core';
 const kTypes = {
   '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
   '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.txt': 'text/plain',
+  '.png': 'image/png', '.webmanifest': 'application/manifest+json',
 };
 
 // Serves `root` on 127.0.0.1 (a free port), and `extra` (URL path -> text)
-// beside it.  Resolves to {url, close}.
+// beside it, taking addresses as long as a browser sends (up to 2 MB).
+// Resolves to {url, close}.
 export async function serve(root, extra = {}) {
-  const server = http.createServer((request, response) => {
+  const server = http.createServer({ maxHeaderSize: 4 << 20 }, (request, response) => {
     const where = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname);
     if (where in extra) {
       response.writeHead(200, { 'Content-Type': 'text/plain' });
@@ -69,12 +71,12 @@ export async function launch() {
   return chromium.launch({ executablePath: chromiumPath(), args: ['--no-sandbox'] });
 }
 
-// The page's build (MAZEWALK_WEB, else build-web) served, and a browser, for
+// The page's folder (MAZEWALK_WEB, else build-web/site) served, and a browser, for
 // the tests of one file: started before them, closed after them.
 export function servedPage() {
   const site = { server: null, browser: null };
   before(async () => {
-    site.server = await serve(path.resolve(process.env.MAZEWALK_WEB || 'build-web'));
+    site.server = await serve(path.resolve(process.env.MAZEWALK_WEB || 'build-web/site'));
     site.browser = await launch();
   });
   after(async () => {

@@ -1,7 +1,7 @@
 // The web page in headless Chromium against the native programs: the same
 // keys give the same screen, the same report and the same files.
 //
-//   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web node --test tests/web/web_test.mjs
+//   MAZEWALK_NATIVE=build MAZEWALK_WEB=build-web/site node --test tests/web/web_test.mjs
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -14,7 +14,7 @@ import {
 } from './support.mjs';
 
 const native = path.resolve(process.env.MAZEWALK_NATIVE || 'build');
-const web = path.resolve(process.env.MAZEWALK_WEB || 'build-web');
+const web = path.resolve(process.env.MAZEWALK_WEB || 'build-web/site');
 const dataDir = path.join(native, 'data');
 
 // The face beside the view changes with real time (every 37 ticks), which a

@@ -38,8 +38,12 @@ public:
 
     // Power-on: false with *error (the setting named) when it cannot be made.
     virtual bool Check(std::string* /*error*/) { return true; }
+    // A display shows the screen (Capture::DisplayShown).
+    virtual void DisplayShown() {}
     virtual bool Start(std::string* /*error*/) { return true; }
     virtual bool Recording() const { return false; }
+    // The recording alone may write over the key script it plays.
+    virtual bool MayWriteOverKeyScript() const { return false; }
 
     virtual void Byte(uint8_t /*byte*/) {}
     // `at`: the boundary's time in nanoseconds (ClipPace).

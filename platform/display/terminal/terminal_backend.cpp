@@ -15,10 +15,22 @@
 // to CSI 16 t or TIOCGWINSZ, or is taken as twice as tall as wide.  Drawing
 // is Chafa's block symbols, only the cells that changed, in 24-bit colour
 // where COLORTERM says truecolor or 24bit and in the 256-colour palette
-// elsewhere; or whole pictures through the kitty or sixel graphics protocol
-// where the terminal answers for one (the terminal setting chooses instead),
-// sent again only when the screen changed: kitty pictures near the screen's
-// own size for the terminal to scale, sixel pictures at the cells' pixels.
+// elsewhere; or pixels through the kitty or sixel graphics protocol where
+// the terminal answers for one (the terminal setting chooses instead):
+// sixel pictures of the cells that changed at the terminal's own pixels,
+// the DAC's colours as its colour registers, within the largest picture it
+// says it takes (terminal_sixel.h); kitty pictures of the screen at its own
+// size for the terminal to scale (terminal_kitty.h).  F12 and Shift+F12
+// are the display's own keys (a still, a clip), as in the window.
+//
+// The terminal is given back in one place (Leave): its modes first,
+// without waiting; then the frame on its way finished, or cut where the
+// terminal is between sequences (terminal_sequences.h), and the bytes that
+// restore its screen; a terminal that takes nothing in time loses what it
+// has not read, so that these come first when it reads again.  No wait
+// there outlasts the signal path's grace, whose own restore
+// (RestoreOnSignal) puts the modes back should the end be stuck all the
+// same.
 // Every frame goes out whole and in order through a writer thread
 // (terminal_output.h), inside synchronized-update mode (2026) where the
 // terminal knows it; a frame that finds the one before still on its way is
@@ -125,7 +137,10 @@ void TerminalBackend::Enter() {
         kittyPushed_ = true;
         keys_.SetReleasesReported(true);
     }
+    // Sixel pictures share the terminal's registers, defined once a palette.
+    if (privateRegistersReset_) hello += "\x1b[?1070l";
     writer_.WriteNow(hello, kRestoreWait);
+    if (termiosSaved_) TerminalSignals::Arm(out_, savedTermios_, Goodbye());
     TerminalSignals::MarkResized();
     ForgetShown();
 }
@@ -134,6 +149,8 @@ void TerminalBackend::ForgetShown() {
     clear_ = true;
     shown_.clear();
     shownPixels_.clear();
+    sixel_.Forget();
+    kitty_.Forget();
 }
 
 void TerminalBackend::Query() {
@@ -142,6 +159,11 @@ void TerminalBackend::Query() {
                       "\x1b[?2026$p"        // synchronized update
                       "\x1b[16t";           // cell size in pixels
     if (detect) ask += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";   // kitty graphics
+    if (detect || options_.terminalPicture == "sixel") {
+        // Sixel's colour registers and largest picture (XTSMGRAPHICS), and
+        // whether each picture has registers of its own (mode 1070).
+        ask += "\x1b[?1;1;0S\x1b[?2;4;0S\x1b[?1070$p";
+    }
     ask += "\x1b[c";                        // primary attributes: answered last, by all
     writer_.WriteNow(ask, kRestoreWait);
     const Clock::time_point until = Clock::now() + kQueryWait;
@@ -166,23 +188,50 @@ void TerminalBackend::Query() {
                     : r.sixel       ? PictureProtocol::kSixel
                                     : PictureProtocol::kSymbols;
     }
+    const bool sixel = protocol_ == PictureProtocol::kSixel;
+    privateRegistersReset_ = sixel && r.privateRegisters == 1;
+    registersShared_ = sixel && (r.privateRegisters == 1 || r.privateRegisters == 2 || r.privateRegisters == 4);
 }
 
-// The terminal as it was found: the frame on its way finished first (never
-// half a sequence), then the modes undone and cooked mode back.
+// The terminal as it was found, owned here alone: its modes first and
+// without waiting (no longer raw, typed keys not yet echoed into what is
+// still on its way); then the frame on its way finished, or stopped where
+// the terminal is between sequences, and the bytes that give the screen
+// and cursor back; then the modes as found, typed keys dropped.  The caller
+// then shows the program's held lines.  A terminal that takes nothing in
+// time loses what it has not read: the goodbye comes first when it reads
+// again.
 void TerminalBackend::Leave() {
-    const bool finished = writer_.WaitIdle(kRestoreWait);
-    std::string bye;
-    if (synchronized_ && !finished) bye += "\x1b[?2026l";   // a frame given up on
-    if (protocol_ == PictureProtocol::kKitty) bye += "\x1b_Ga=d,d=A\x1b\\";
-    if (kittyPushed_) bye += "\x1b[<u";
-    bye += "\x1b[0m\x1b>\x1b[?7h\x1b[?25h\x1b[?1049l";
-    writer_.WriteNow(bye, kRestoreWait);
+    if (termiosSaved_) {
+        termios quiet = savedTermios_;
+        quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL));
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    const std::string goodbye = Goodbye();
+    if (!writer_.WriteNow(writer_.FinishOrAbandon(kFinishWait) + goodbye, kGoodbyeWait)) {
+        ::tcflush(out_, TCOFLUSH);
+        // CAN ends the sequence the terminal was reading, ST a control string.
+        writer_.WriteNow("\x18\x1b\\" + goodbye, Clock::duration::zero());
+    }
+    TerminalSignals::Disarm();
     kittyPushed_ = false;
     keys_.SetReleasesReported(false);
-    // Keys typed during the run do not reach the shell.
-    if (termiosSaved_) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &savedTermios_);
+    if (termiosSaved_) {
+        ::tcflush(STDIN_FILENO, TCIFLUSH);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios_);
+    }
     termiosSaved_ = false;
+}
+
+// What gives the terminal's screen back: the picture's own modes undone,
+// the keyboard protocol popped, the cursor shown, the normal screen.
+std::string TerminalBackend::Goodbye() const {
+    std::string bye;
+    if (protocol_ == PictureProtocol::kKitty) bye += KittyPicture::Delete();
+    if (privateRegistersReset_) bye += "\x1b[?1070h";
+    if (kittyPushed_) bye += "\x1b[<u";
+    bye += "\x1b[0m\x1b>\x1b[?7h\x1b[?25h\x1b[?1049l";
+    return bye;
 }
 
 void TerminalBackend::GiveBack() {
@@ -214,7 +263,8 @@ void TerminalBackend::Frame(const ScreenView& screen, std::vector<uint8_t>* keys
         // Continued after a stop that was not ours (SIGSTOP): the terminal
         // may have been used meanwhile.
         if (TerminalSignals::TakeContinued()) {
-            writer_.WaitIdle(kRestoreWait);
+            const std::string end = writer_.FinishOrAbandon(kFinishWait);
+            if (!end.empty()) writer_.WriteNow(end, kGoodbyeWait);
             Enter();
         }
         const Clock::time_point now = Clock::now();

@@ -15,8 +15,10 @@
 #include "platform/display/frame_pacer.h"
 #include "platform/display/terminal/terminal_cells.h"
 #include "platform/display/terminal/terminal_keys.h"
+#include "platform/display/terminal/terminal_kitty.h"
 #include "platform/display/terminal/terminal_output.h"
 #include "platform/display/terminal/terminal_signals.h"
+#include "platform/display/terminal/terminal_sixel.h"
 
 namespace pc {
 
@@ -26,8 +28,14 @@ using Clock = std::chrono::steady_clock;
 inline constexpr auto kPresentInterval = std::chrono::microseconds(1'000'000 / 30);
 // How long the terminal may take to answer the queries (a remote link).
 inline constexpr auto kQueryWait = std::chrono::milliseconds(1000);
-// How long giving the terminal back may wait for it to take the bytes.
+// How long taking the terminal may wait for it to take the bytes.
 inline constexpr auto kRestoreWait = std::chrono::milliseconds(2000);
+// Giving it back waits for the frame on its way at most kFinishWait, then
+// for the bytes that give it back at most kGoodbyeWait: together well within
+// the signal path's grace (run/signals.h), so that an ending signal's end
+// never needs the grace path's.
+inline constexpr auto kFinishWait = std::chrono::milliseconds(500);
+inline constexpr auto kGoodbyeWait = std::chrono::milliseconds(1000);
 
 // True when the environment's character type locale (LC_ALL, LC_CTYPE,
 // LANG) is UTF-8; the program's own locale is left as it is.
@@ -43,11 +51,14 @@ public:
     void Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) override;
     void LastScreen(const ScreenView& /*screen*/) override { GiveBack(); }
     bool DrawsOnTerminal() const override { return true; }
+    DisplayKeys TakeDisplayKeys() override { return keys_.TakeDisplayKeys(); }
+    SignalRestore RestoreOnSignal() const override { return &TerminalSignals::RestoreOnSignal; }
 
 private:
     void Take();
     void Enter();
     void Leave();
+    std::string Goodbye() const;
     void GiveBack();
     void Suspend(std::vector<uint8_t>* keys);
     void Query();
@@ -65,6 +76,8 @@ private:
     bool termiosSaved_ = false;
     bool kittyPushed_ = false;
     bool synchronized_ = false;
+    bool registersShared_ = false;     // sixel: the terminal keeps its registers between pictures
+    bool privateRegistersReset_ = false;   // ... because the display reset mode 1070
     PictureProtocol protocol_ = PictureProtocol::kSymbols;
     CellColours colours_ = CellColours::kIndexed240;
 
@@ -76,9 +89,11 @@ private:
     // From Present until the writer is idle again, these are the frame
     // maker's (MakeFrame, Measure, on the writer's thread).
     int termCols_ = 0, termRows_ = 0, cellWidth_ = 0, cellHeight_ = 0;
-    int repliedCellWidth_ = 0, repliedCellHeight_ = 0;   // the terminal's answer, for the writer
+    TerminalReplies replies_;      // the terminal's answers, for the writer
     CellPlace place_;
-    CellCanvas canvas_;
+    CellCanvas canvas_;          // symbols
+    SixelPicture sixel_;
+    KittyPicture kitty_;
     std::vector<TerminalCell> shown_;
     std::vector<uint8_t> shownPixels_;   // the screen and palette last drawn
     std::vector<uint8_t> frameScreen_;   // this frame's, copied for the writer

@@ -37,9 +37,9 @@ void TerminalBackend::Measure() {
     }
     termCols_ = ws.ws_col;
     termRows_ = ws.ws_row;
-    if (repliedCellWidth_ > 0 && repliedCellHeight_ > 0) {
-        cellWidth_ = repliedCellWidth_;
-        cellHeight_ = repliedCellHeight_;
+    if (replies_.cellWidth > 0 && replies_.cellHeight > 0) {
+        cellWidth_ = replies_.cellWidth;
+        cellHeight_ = replies_.cellHeight;
     } else if (ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
         cellWidth_ = ws.ws_xpixel / ws.ws_col;
         cellHeight_ = ws.ws_ypixel / ws.ws_row;
@@ -47,11 +47,23 @@ void TerminalBackend::Measure() {
         cellWidth_ = 0;
         cellHeight_ = 0;
     }
-    // A sixel picture that reached the last row would scroll the screen.
-    const int rows = protocol_ == PictureProtocol::kSixel ? std::max(termRows_ - 1, 1) : termRows_;
-    place_ = PlaceInCells(termCols_, rows, cellWidth_, cellHeight_);
-    canvas_.Configure(place_.cols, place_.rows, colours_, protocol_, cellWidth_, cellHeight_,
-                      utf8_ ? CellSymbols::kBlocks : CellSymbols::kAscii);
+    if (protocol_ == PictureProtocol::kSixel) {
+        // The terminal's own pixels, within its largest picture; a picture
+        // that reached the last row would scroll the screen.
+        const TerminalReplies& r = replies_;
+        const PixelPlace pixels = PlacePixels(termCols_, std::max(termRows_ - 1, 1), cellWidth_, cellHeight_,
+                                              r.pictureWidth, r.pictureHeight);
+        place_ = {pixels.x, pixels.y, pixels.cols, pixels.rows};
+        // A VT340 has 16 registers; a terminal that does not say, 256.
+        sixel_.Configure(pixels, r.colourRegisters > 0 ? r.colourRegisters : 256, registersShared_);
+    } else if (protocol_ == PictureProtocol::kKitty) {
+        place_ = PlaceInCells(termCols_, termRows_, cellWidth_, cellHeight_);
+        kitty_.Configure(place_);
+    } else {
+        place_ = PlaceInCells(termCols_, termRows_, cellWidth_, cellHeight_);
+        canvas_.Configure(place_.cols, place_.rows, colours_, protocol_, cellWidth_, cellHeight_,
+                          utf8_ ? CellSymbols::kBlocks : CellSymbols::kAscii);
+    }
     ForgetShown();
 }
 
@@ -59,8 +71,7 @@ void TerminalBackend::Measure() {
 // the copy on the writer's thread.
 void TerminalBackend::Present(const ScreenView& screen) {
     if (!writer_.Idle()) return;      // the terminal has not finished the last frame: not drawn
-    repliedCellWidth_ = keys_.replies().cellWidth;     // the keys are this thread's
-    repliedCellHeight_ = keys_.replies().cellHeight;
+    replies_ = keys_.replies();     // the keys are this thread's
     const size_t count = static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height);
     frameScreen_.assign(screen.pixels, screen.pixels + count);
     for (int i = 0; i < screen.colours; ++i)
@@ -80,26 +91,14 @@ std::string TerminalBackend::MakeFrame() {
     if (TerminalSignals::TakeResized()) Measure();
     std::string frame;
     if (clear_) frame += "\x1b[0m\x1b[2J";
-    // A screen that has not changed since it was last drawn costs nothing.
-    if (frameScreen_ != shownPixels_) {
-        const ScreenView& screen = frameView_;
-        if (protocol_ == PictureProtocol::kKitty) {
-            // The terminal scales the picture to the cells: sent near the
-            // screen's own size (mode 13h on its 4:3 picture of 320x240).
-            const int lh = screen.mode == 0x13 ? 240 : screen.height;
-            canvas_.Configure(place_.cols, place_.rows, colours_, protocol_,
-                              (screen.width + place_.cols - 1) / place_.cols,
-                              (lh + place_.rows - 1) / place_.rows);
-        }
-        canvas_.Draw(screen);
-        if (protocol_ == PictureProtocol::kSymbols) {
-            AppendCellChanges(&shown_, canvas_.cells(), place_, colours_, &frame);
-        } else {
-            // Whole pictures.
-            if (protocol_ == PictureProtocol::kKitty) frame += "\x1b_Ga=d,d=A\x1b\\";
-            frame += "\x1b[" + std::to_string(place_.y + 1) + ";" + std::to_string(place_.x + 1) + "H";
-            frame += canvas_.PrintPixels();
-        }
+    if (protocol_ == PictureProtocol::kSixel) {
+        sixel_.Draw(frameView_, &frame);        // only the cells whose pixels changed
+    } else if (protocol_ == PictureProtocol::kKitty) {
+        kitty_.Draw(frameView_, &frame);        // the screen, when it changed
+    } else if (frameScreen_ != shownPixels_) {
+        // A screen that has not changed since it was last drawn costs nothing.
+        canvas_.Draw(frameView_);
+        AppendCellChanges(&shown_, canvas_.cells(), place_, colours_, &frame);
         shownPixels_ = frameScreen_;
     }
     clear_ = false;

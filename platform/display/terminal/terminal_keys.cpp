@@ -4,6 +4,7 @@
 
 #include <termkey.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 
@@ -13,6 +14,7 @@ namespace pc {
 namespace {
 
 constexpr char kEsc = '\x1b';
+constexpr uint8_t kF12 = 0x58;   // its make code
 
 TermKey* Tk(void* p) { return static_cast<TermKey*>(p); }
 
@@ -159,6 +161,18 @@ bool TerminalKeys::ControlSequence(std::string_view token, Clock::time_point now
                    params[0][0] == 2026) {
             const long state = params[1][0];
             replies_.synchronizedUpdate = state >= 1 && state <= 3 ? 1 : 0;
+        } else if (final == 'y' && intermediates == "$" && params.size() >= 2 &&
+                   params[0][0] == 1070) {
+            replies_.privateRegisters = params[1][0] >= 0 && params[1][0] <= 4 ? static_cast<int>(params[1][0]) : 0;
+        } else if (final == 'S' && params.size() >= 3 && params[1][0] == 0) {
+            // XTSMGRAPHICS: item; status 0 (success); the value.
+            constexpr long kMost = 1 << 16;
+            if (params[0][0] == 1 && params[2][0] > 0)
+                replies_.colourRegisters = static_cast<int>(std::min(params[2][0], kMost));
+            if (params[0][0] == 2 && params.size() >= 4 && params[2][0] > 0 && params[3][0] > 0) {
+                replies_.pictureWidth = static_cast<int>(std::min(params[2][0], kMost));
+                replies_.pictureHeight = static_cast<int>(std::min(params[3][0], kMost));
+            }
         }
         return true;
     }
@@ -196,8 +210,24 @@ bool TerminalKeys::ControlSequence(std::string_view token, Clock::time_point now
         if (params[1][1] == 2) event = Event::kRepeat;
         if (params[1][1] == 3) event = Event::kRelease;
     }
+    if (key.code == kF12 && !key.extended) {
+        const long mods = params.size() >= 2 ? params[1][0] - 1 : 0;
+        DisplayKey(mods > 0 && (mods & 1) != 0, event, false, now);
+        return true;
+    }
     if (key.code != 0) Apply({key.code, key.extended}, event, false, now, out);
     return true;
+}
+
+void TerminalKeys::DisplayKey(bool shifted, Event event, bool synthesized, Clock::time_point now) {
+    if (event != Event::kPress && event != Event::kTap) return;
+    if (synthesized) {
+        const bool repeat = lastDisplayKey_ != Clock::time_point{} && now - lastDisplayKey_ < kFirstRepeatWait;
+        lastDisplayKey_ = now;
+        if (repeat) return;
+    }
+    if (shifted) displayKeys_.clip = true;
+    else displayKeys_.still = true;
 }
 
 void TerminalKeys::Legacy(std::string_view token, Clock::time_point now, std::vector<uint8_t>* out) {
@@ -209,6 +239,13 @@ void TerminalKeys::Legacy(std::string_view token, Clock::time_point now, std::ve
         TermKeyResult r = termkey_getkey(tk, &k);
         if (r == TERMKEY_RES_AGAIN) r = termkey_getkey_force(tk, &k);
         if (r != TERMKEY_RES_KEY) break;
+        // F12, and Shift+F12, which terminfo names F24 where the terminal
+        // sends shifted function keys as keys of their own (xterm).
+        if (k.type == TERMKEY_TYPE_FUNCTION && (k.code.number == 12 || k.code.number == 24)) {
+            DisplayKey(k.code.number == 24 || (k.modifiers & TERMKEY_KEYMOD_SHIFT) != 0, Event::kPress,
+                       !releasesReported_, now);
+            continue;
+        }
         const PcKey pc = TermKeyKeyToPc(k);
         if (pc.code == 0) continue;
         if (!releasesReported_) {

@@ -24,6 +24,11 @@
 // A lone Esc is told apart from the start of an escape sequence by time: no
 // further byte within kEscWait.
 //
+// F12 and Shift+F12 are the display's own keys (a still, a clip), not the
+// program's: their presses are counted for TakeDisplayKeys and nothing is
+// sent.  Where the terminal reports no releases, an F12 within
+// kFirstRepeatWait of the last is its repeat, not a press.
+//
 // Key sequences without event types are decoded by libtermkey (the terminal's
 // own key strings from terminfo included).  The kitty protocol's sequences
 // with event types and the replies are decoded here: libtermkey reads the
@@ -40,6 +45,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display/backend.h"
+
 namespace pc {
 
 // What the terminal said about itself in answer to the backend's queries.
@@ -50,6 +57,14 @@ struct TerminalReplies {
     bool kittyGraphics = false;       // it answered the graphics protocol query with OK
     int synchronizedUpdate = -1;      // mode 2026: -1 no reply, 0 not known, 1 known
     int cellWidth = 0, cellHeight = 0;   // pixels of one cell, 0 when not said
+    // XTSMGRAPHICS: the colour registers, and the largest sixel picture in
+    // pixels; 0 when not said.
+    int colourRegisters = 0;
+    int pictureWidth = 0, pictureHeight = 0;
+    // Mode 1070 (a private set of colour registers for each sixel
+    // picture): -1 no reply, else DECRQM's 0 not known, 1 set, 2 reset,
+    // 3 always set, 4 always reset.
+    int privateRegisters = -1;
 };
 
 class TerminalKeys {
@@ -84,6 +99,13 @@ public:
     void ReleaseAll(std::vector<uint8_t>* out);
 
     const TerminalReplies& replies() const { return replies_; }
+
+    // The display's own keys pressed since the last call.
+    DisplayKeys TakeDisplayKeys() {
+        const DisplayKeys k = displayKeys_;
+        displayKeys_ = {};
+        return k;
+    }
 
     // The signal a key asked for (under the kitty protocol Ctrl+C is
     // SIGINT and Ctrl+Z SIGTSTP, which the terminal no longer raises), once;
@@ -122,6 +144,7 @@ private:
     size_t TakeTokens(Clock::time_point now, std::vector<uint8_t>* out);
     bool ControlSequence(std::string_view token, Clock::time_point now, std::vector<uint8_t>* out);
     void Legacy(std::string_view token, Clock::time_point now, std::vector<uint8_t>* out);
+    void DisplayKey(bool shifted, Event event, bool synthesized, Clock::time_point now);
     void Apply(Key key, Event event, bool synthesized, Clock::time_point now,
                std::vector<uint8_t>* out);
     void PressWithoutRelease(Key key, Clock::time_point now, std::vector<uint8_t>* out);
@@ -136,6 +159,8 @@ private:
     std::vector<Held> held_;
     Clock::duration repeatInterval_{};   // the terminal's, 0 until measured
     int signal_ = 0;
+    DisplayKeys displayKeys_;
+    Clock::time_point lastDisplayKey_{};   // the last F12 from a terminal without releases
     TerminalReplies replies_;
     void* termkey_ = nullptr;   // TermKey*, kept out of this header
 };

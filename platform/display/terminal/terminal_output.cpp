@@ -6,12 +6,15 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <vector>
+
+#include "platform/display/terminal/terminal_sequences.h"
 
 namespace pc {
 
@@ -43,13 +46,24 @@ FrameWriter::~FrameWriter() {
         stop_ = true;
     }
     changed_.notify_all();
+    Wake();
     maker_.join();
     writer_.join();
+    if (wake_ >= 0) ::close(wake_);
+}
+
+void FrameWriter::Wake() {
+    if (wake_ < 0) return;
+    const uint64_t one = 1;
+    if (::write(wake_, &one, sizeof one) < 0) {
+        // Already woken: the count is not read until the writer wakes.
+    }
 }
 
 void FrameWriter::Start(int fd) {
     if (maker_.joinable()) return;
     fd_ = fd;
+    wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     // The threads take no signals: their handlers run on the program's.
     sigset_t all, old;
     sigfillset(&all);
@@ -83,6 +97,23 @@ bool FrameWriter::WaitIdle(Clock::duration limit) {
     return changed_.wait_for(lock, limit, [this] { return !making_ && !writing_; });
 }
 
+std::string FrameWriter::FinishOrAbandon(Clock::duration limit) {
+    if (!maker_.joinable()) return {};
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (changed_.wait_for(lock, limit, [this] { return !making_ && !writing_; })) return {};
+    abandon_ = true;
+    changed_.notify_all();
+    Wake();
+    // The writer stops at once; the maker once its frame is made (work on
+    // this machine alone, not a wait on the terminal).
+    changed_.wait(lock, [this] { return !making_ && !writing_; });
+    abandon_ = false;
+    std::string end = EndOfCutFrame(cutFrame_, cutAt_);
+    cutFrame_.clear();
+    cutAt_ = 0;
+    return end;
+}
+
 bool FrameWriter::WriteNow(const std::string& bytes, Clock::duration limit) {
     return WriteWithin(fd_, bytes.data(), bytes.size(), limit);
 }
@@ -105,7 +136,7 @@ void FrameWriter::Make() {
         // Sent once the frame before is finished.
         changed_.wait(lock, [this] { return !writing_ || stop_; });
         if (stop_) return;
-        if (!frame.empty()) {
+        if (!frame.empty() && !abandon_) {
             frame_ = std::move(frame);
             writing_ = true;
         }
@@ -119,15 +150,20 @@ void FrameWriter::Write() {
     for (;;) {
         changed_.wait(lock, [this] { return writing_ || stop_; });
         if (!writing_) return;
-        const std::string frame = std::move(frame_);
+        std::string frame = std::move(frame_);
         left_ = frame.size();
         lock.unlock();
         // The whole frame, one write after another as the terminal takes
-        // them; given up only when the terminal is gone (or takes nothing
-        // for a long while).
+        // them; given up when the display gives the terminal back (or the
+        // terminal is gone, or takes nothing for a long while).
         size_t done = 0;
         int idle = 0;
+        bool abandoned = false;
         while (done < frame.size()) {
+            lock.lock();
+            abandoned = abandon_ || stop_;
+            lock.unlock();
+            if (abandoned) break;
             const ssize_t n = ::write(fd_, frame.data() + done, frame.size() - done);
             if (n > 0) {
                 done += static_cast<size_t>(n);
@@ -136,13 +172,25 @@ void FrameWriter::Write() {
                 continue;
             }
             if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) break;
-            pollfd p{fd_, POLLOUT, 0};
-            if (::poll(&p, 1, 100) == 0 && ++idle >= 100) break;   // ten seconds
+            pollfd p[2] = {{fd_, POLLOUT, 0}, {wake_, POLLIN, 0}};
+            const int ready = ::poll(p, wake_ >= 0 ? 2 : 1, 100);
+            if ((p[1].revents & POLLIN) != 0) {
+                uint64_t count = 0;
+                if (::read(wake_, &count, sizeof count) < 0) {
+                    // Taken by an earlier wake.
+                }
+            }
+            if (ready == 0 && ++idle >= 100) break;   // ten seconds
         }
         lock.lock();
         left_ = 0;
         writing_ = false;
-        if (done == frame.size()) ++finished_;
+        if (done == frame.size()) {
+            ++finished_;
+        } else if (abandoned) {
+            cutFrame_ = std::move(frame);
+            cutAt_ = done;
+        }
         changed_.notify_all();
         if (stop_) return;
     }

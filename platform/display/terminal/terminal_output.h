@@ -9,7 +9,10 @@
 // free, so a terminal that falls behind misses the frames that were never
 // begun, never a part of one, and the next frame it gets is of the newest
 // screen.  Writes of the display's own (taking and giving back the
-// terminal) happen only between frames.
+// terminal) happen only between frames: the frame on its way is finished,
+// or, when the terminal does not take it in time, abandoned where the
+// terminal is between sequences (terminal_sequences.h), and what ends it
+// there is written before anything else.
 //
 // Also here: standard output and error held aside while the terminal is
 // taken, and shown on the normal screen when it is given back.
@@ -54,8 +57,14 @@ public:
     // Waits at most `limit` for the frames on their way to be made and
     // sent; true when none is left.
     bool WaitIdle(Clock::duration limit);
+    // Lets the frame on its way finish within `limit`; past that, the frame
+    // being made is dropped and the one being sent stopped where the
+    // terminal took it.  Returns, for the caller to write first, the bytes
+    // that end the stopped frame at a sequence boundary (empty when it
+    // finished).  The writer is idle on return and takes frames again.
+    std::string FinishOrAbandon(Clock::duration limit);
     // Writes `bytes` now from the calling thread, waiting at most `limit`
-    // for the terminal; only after WaitIdle.
+    // for the terminal; only while the writer is idle.
     bool WriteNow(const std::string& bytes, Clock::duration limit);
 
     // Frames finished so far.
@@ -65,13 +74,19 @@ private:
     void Make();
     void Write();
 
+    void Wake();
+
     int fd_ = -1;
+    int wake_ = -1;                       // an eventfd that ends the writer's wait for the terminal
     std::thread maker_, writer_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::function<std::string()> make_;   // the frame to make
     std::string frame_;                   // the frame to send
     bool making_ = false, writing_ = false, stop_ = false;
+    bool abandon_ = false;                // the frames on their way are given up
+    std::string cutFrame_;                // the frame given up while sent, and
+    size_t cutAt_ = 0;                    // how much of it the terminal took
     std::atomic<size_t> left_{0};         // bytes of the frame being sent not yet taken
     uint64_t finished_ = 0;
 };

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 
 namespace pc {
 namespace {
@@ -20,8 +22,16 @@ static_assert(std::atomic<int>::is_always_lock_free);
 struct sigaction savedWinch {}, savedTstp{}, savedCont{};
 
 void OnWindowChange(int) { resized = 1; }
-void OnStop(int) { stopAsked = 1; }
-void OnContinue(int) { continued = 1; }
+// A continue after a stop not yet acted on undoes it, as the kernel drops a
+// pending stop when a continue comes: the last of them is what holds.
+void OnStop(int) {
+    continued = 0;
+    stopAsked = 1;
+}
+void OnContinue(int) {
+    stopAsked = 0;
+    continued = 1;
+}
 
 void Handle(int signal, void (*handler)(int), struct sigaction* saved) {
     struct sigaction action {};
@@ -32,6 +42,21 @@ void Handle(int signal, void (*handler)(int), struct sigaction* saved) {
 }
 
 bool Take(std::atomic<int>* flag) { return flag->exchange(0) != 0; }
+
+// What the signal path restores: written by the display's thread while the
+// flag is down, read by a handler once it is up.
+struct Restore {
+    volatile sig_atomic_t armed = 0;
+    int out = -1;
+    termios saved{};
+    char goodbye[256] = {};
+    size_t length = 0;
+};
+Restore restore;
+
+bool WriteAll(int fd, const char* bytes, size_t size) {
+    return ::write(fd, bytes, size) == static_cast<ssize_t>(size);
+}
 
 } // namespace
 
@@ -71,12 +96,37 @@ void TerminalSignals::StopNow() {
     sigemptyset(&tstp);
     sigaddset(&tstp, SIGTSTP);
     ::pthread_sigmask(SIG_UNBLOCK, &tstp, &old);
-    ::kill(0, SIGTSTP);    // stopped here until continued
+    // Stopped here until continued, unless a continue came while the
+    // terminal was being given back.
+    if (continued == 0) ::kill(0, SIGTSTP);
     ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
     ::sigaction(SIGTSTP, &ours, nullptr);
     stopAsked = 0;
     continued = 0;
     resized = 1;           // the terminal may have changed meanwhile
+}
+
+void TerminalSignals::Arm(int out, const termios& saved, const std::string& goodbye) {
+    restore.armed = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    restore.out = out;
+    restore.saved = saved;
+    restore.length = std::min(goodbye.size(), sizeof restore.goodbye);
+    std::memcpy(restore.goodbye, goodbye.data(), restore.length);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    restore.armed = 1;
+}
+
+void TerminalSignals::Disarm() { restore.armed = 0; }
+
+void TerminalSignals::RestoreOnSignal() {
+    if (restore.armed == 0) return;
+    restore.armed = 0;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &restore.saved);
+    if (restore.out < 0 || WriteAll(restore.out, restore.goodbye, restore.length)) return;
+    ::tcflush(restore.out, TCOFLUSH);
+    static const char kCut[] = "\x18\x1b\\";   // CAN ends a sequence, ST a control string
+    if (WriteAll(restore.out, kCut, sizeof kCut - 1)) WriteAll(restore.out, restore.goodbye, restore.length);
 }
 
 } // namespace pc

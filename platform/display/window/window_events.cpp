@@ -3,6 +3,16 @@
 // F12, Shift+F12) kept from the program, the gamepads' events handed to
 // them (window_gamepad.h), and the last picture held until the user presses
 // a key or a gamepad's button, or closes the window.
+//
+// A key pressed and released between two frame boundaries (a quick tap, or
+// a tool's press and release at once) would reach the program as both
+// bytes before one pass, which would never see it down.  So its release
+// reaches the program at the next boundary, as in the terminal and the
+// page: every tap is at least one pass, and a recording shows the release
+// a frame after the press, so that its replay agrees.  The key events that
+// came after it wait behind it, in their order (a tap of minus then Esc
+// still steps the scale before the run ends).  Not done for the gamepads,
+// whose buttons are not tapped that fast.
 
 #include <string>
 
@@ -13,6 +23,11 @@
 namespace pc {
 
 void SdlWindow::TakeEvents(std::vector<uint8_t>* keys, bool* closing) {
+    pressedNow_.reset();
+    holdingNow_ = false;
+    std::vector<KeyEvent> carried;
+    carried.swap(waiting_);
+    for (const KeyEvent& held : carried) Deliver(held.scancode, held.released, keys);
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
         switch (event.type) {
@@ -62,7 +77,21 @@ void SdlWindow::TakeKey(const SDL_KeyboardEvent& key, std::vector<uint8_t>* keys
         }
         return;
     }
-    AppendScanCodes(scancode, !pressed, keys);
+    Deliver(scancode, !pressed, keys);
+}
+
+// A key's press or release for the program: now, or at the next boundary
+// when this is the release of a key pressed at this one (or an event
+// already waits).
+void SdlWindow::Deliver(int scancode, bool released, std::vector<uint8_t>* keys) {
+    const size_t index = static_cast<size_t>(scancode);
+    if (holdingNow_ || (released && pressedNow_.test(index))) {
+        waiting_.push_back({scancode, released});
+        holdingNow_ = true;
+        return;
+    }
+    if (!released) pressedNow_.set(index);
+    AppendScanCodes(scancode, released, keys);
 }
 
 bool SdlWindow::Hold(const ScreenView& screen) {

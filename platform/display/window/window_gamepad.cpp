@@ -2,9 +2,12 @@
 
 #include "platform/display/window/window_gamepad.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "platform/display/window/window_scancodes.h"
@@ -31,6 +34,9 @@ constexpr Key kInputKey[kInputCount] = {kUp,    kDown, kLeft, kRight, kUp,    kD
                                         kLeft,  kRight, kPlus, kMinus, kEscape};
 
 uint32_t Bit(int input) { return 1u << input; }
+
+// The longest test script read: a few hundred lines are all a test needs.
+constexpr long kMostScriptBytes = 1 << 20;
 
 // The input of a button, or -1 for a button that sends nothing.
 int ButtonInput(int button) {
@@ -70,12 +76,42 @@ bool Gamepads::Start() {
     return true;
 }
 
-bool Gamepads::ReadScript(const char* path) {
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "window: gamepad script %s: cannot be read\n", path);
-        return false;
+namespace {
+
+// The test script's text: a regular file of at most kMostScriptBytes,
+// opened without waiting (a FIFO or a device is refused, not waited on or
+// read without end).  False, after a line on standard error, when it is not
+// such a file.
+bool ReadScriptText(const char* path, std::string* text) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st;
+    const char* fault = nullptr;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        fault = "cannot be read";
+    } else if (!S_ISREG(st.st_mode)) {
+        fault = "not a regular file";
+    } else if (st.st_size > kMostScriptBytes) {
+        fault = "longer than a test script may be";
+    } else {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && text->size() <= kMostScriptBytes)
+            text->append(buffer, static_cast<size_t>(n));
+        if (n < 0) fault = "cannot be read";
+        if (text->size() > kMostScriptBytes) fault = "longer than a test script may be";
     }
+    if (fd >= 0) ::close(fd);
+    if (fault == nullptr) return true;
+    std::fprintf(stderr, "window: gamepad script %s: %s\n", path, fault);
+    return false;
+}
+
+} // namespace
+
+bool Gamepads::ReadScript(const char* path) {
+    std::string whole;
+    if (!ReadScriptText(path, &whole)) return false;
+    std::istringstream in(whole);
     std::string text;
     long number = 0;
     while (std::getline(in, text)) {

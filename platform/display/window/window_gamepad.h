@@ -22,8 +22,11 @@
 //                                    buttons, "dpup", "start", ...; VALUE:
 //                                    an axis's, "leftx=-32768")
 //
-// A line that cannot be read is said on standard error, once, and none of
-// the script is played; the variable is named in no user's document.
+// The script must be a regular file of at most 1 MB, opened without
+// waiting (a FIFO or /dev/zero is refused, never waited on or read without
+// end).  A script or line that cannot be read is said on standard error,
+// once, and none of the script is played; the variable is named in no
+// user's document.
 #pragma once
 
 #include <SDL2/SDL.h>

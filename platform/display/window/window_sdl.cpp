@@ -4,9 +4,12 @@
 //
 // Mode 13h's 320x200 fills a 4:3 picture (320x240 logical pixels); the
 // 640x480 mode has square pixels already; text mode is a black window (the
-// programs print their text to the terminal).  The picture is enlarged by the
-// largest whole factor of its logical size that fits the window, or shrunk
-// to fit when even one does not, and centred on black.  Where the factor
+// programs print their text to the terminal).  The window opens at a whole
+// multiple of 320x240 and, at the first picture of another size (the 640x480
+// mode's), takes a whole multiple of that, unless the user has sized it.
+// The picture is enlarged by the largest whole factor of its logical size
+// that fits the window, or shrunk to fit when even one does not, and
+// centred on black.  Where the factor
 // leaves rows of uneven height (mode 13h's 200 rows on 240 logical ones) the
 // screen is first enlarged by whole factors and then smoothed down to the
 // picture's size, so that no row looks thicker than its neighbours.
@@ -141,8 +144,10 @@ bool SdlWindow::Open(std::string* error) {
     // Hidden until its way of drawing is settled: an OpenGL renderer makes
     // SDL replace the window by another, and the first one would flash up
     // and vanish (under a tool or a window manager that had already found it).
+    chosenWidth_ = kLogical13hWidth * factor;
+    chosenHeight_ = kLogical13hHeight * factor;
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               kLogical13hWidth * factor, kLogical13hHeight * factor,
+                               chosenWidth_, chosenHeight_,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (window_ == nullptr) {
         *error = std::string("cannot open a window: ") + SDL_GetError();
@@ -241,6 +246,7 @@ bool SdlWindow::UpdateSource(const ScreenView& screen) {
 }
 
 void SdlWindow::Present(const ScreenView& screen) {
+    if (screen.mode != fittedMode_) FitToPicture(screen);
     if (surface_ != nullptr) {
         surface_->Present(screen);
         return;

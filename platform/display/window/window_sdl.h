@@ -1,6 +1,7 @@
 // The window display's own parts (window_sdl.cpp: opening and drawing;
 // window_events.cpp: the host's events and the window's own keys;
-// window_placement.cpp: full screen; window_gamepad.h: gamepads).  Only
+// window_placement.cpp: full screen, the window's size for its picture;
+// window_gamepad.h: gamepads).  Only
 // this folder includes it.
 #pragma once
 
@@ -38,7 +39,9 @@ private:
     bool Accelerated();
     void TakeEvents(std::vector<uint8_t>* keys, bool* closing);
     void TakeKey(const SDL_KeyboardEvent& key, std::vector<uint8_t>* keys);
+    void Deliver(int scancode, bool released, std::vector<uint8_t>* keys);
     void ToggleFullScreen();
+    void FitToPicture(const ScreenView& screen);
     bool WindowManagerRuns();
 
     BackendOptions options_;
@@ -65,8 +68,24 @@ private:
 
     std::bitset<SDL_NUM_SCANCODES> taken_;   // presses the window kept for itself
 
+    // A key pressed and released between two boundaries: its release, and
+    // every key event after it, waits for the next boundary (window_events.cpp).
+    struct KeyEvent {
+        int scancode;
+        bool released;
+    };
+    std::vector<KeyEvent> waiting_;                 // for the next boundary, in order
+    std::bitset<SDL_NUM_SCANCODES> pressedNow_;     // pressed at this boundary
+    bool holdingNow_ = false;                       // an event held back at this boundary
+
     // Gamepads, when SDL's game controller subsystem started.
     std::unique_ptr<Gamepads> pads_;
+
+    // The size the window last gave itself, and the mode it chose it for:
+    // a window the user has sized keeps the user's size.
+    int chosenWidth_ = 0;
+    int chosenHeight_ = 0;
+    uint8_t fittedMode_ = 0x13;
 
     // Full screen made by hand: the window's place before it.
     bool fullByHand_ = false;

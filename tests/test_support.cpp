@@ -161,36 +161,6 @@ FifoReader::~FifoReader() {
         if (fd >= 0) ::close(fd);
 }
 
-FifoFeeder::FifoFeeder(const std::string& path, std::string bytes) : path_(path) {
-    struct stat st;
-    made_ = ::stat(path.c_str(), &st) == 0 || MakeFifo(path);
-    if (!made_) return;
-    thread_ = std::thread([path, bytes = std::move(bytes)] {
-        // A reader that goes early fails the write, without a SIGPIPE.
-        sigset_t pipe;
-        sigemptyset(&pipe);
-        sigaddset(&pipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);   // waits for a reader
-        if (fd < 0) return;
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0 && errno != EINTR) break;
-            if (n > 0) done += static_cast<size_t>(n);
-        }
-        ::close(fd);
-    });
-}
-
-FifoFeeder::~FifoFeeder() {
-    if (!thread_.joinable()) return;
-    // No reader came: one of our own lets the open return.
-    const int unblock = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    thread_.join();
-    if (unblock >= 0) ::close(unblock);
-}
-
 ScratchDir::ScratchDir() {
     std::string pattern = (std::filesystem::temp_directory_path() /
                            (std::string(program_invocation_short_name) + "-XXXXXX"))

@@ -55,24 +55,6 @@ private:
     std::thread thread_;
 };
 
-// Writes `bytes` into the FIFO at `path` (made when missing) once a reader
-// opens it, then closes it: a pipe that a program opens by name.  A feeder
-// whose FIFO no one opened is released when it goes.
-class FifoFeeder {
-public:
-    FifoFeeder(const std::string& path, std::string bytes);
-    ~FifoFeeder();
-    FifoFeeder(const FifoFeeder&) = delete;
-    FifoFeeder& operator=(const FifoFeeder&) = delete;
-
-    bool ok() const { return made_; }
-
-private:
-    std::string path_;
-    bool made_ = false;
-    std::thread thread_;
-};
-
 // A fresh directory under the temporary directory (TMPDIR, else the
 // system's), named after the test program and unique to this process,
 // removed with everything in it when it goes, whether the test passed or

@@ -23,7 +23,7 @@ if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
   # Alone: what the slow reader last sees depends on the frames made in
   # time, which another test's load slows.
   mazewalk_test(terminal_stream_test SERIAL SOURCES terminal_stream_test.cpp
-                LIBS platform_terminal terminal_capture PkgConfig::CHAFA ${CMAKE_DL_LIBS})
+                LIBS platform_terminal terminal_capture ${CMAKE_DL_LIBS})
   target_compile_definitions(terminal_stream_test PRIVATE
     TERMINAL_MODULE="$<TARGET_FILE:mazewalk_terminal>")
   add_dependencies(terminal_stream_test mazewalk_terminal)

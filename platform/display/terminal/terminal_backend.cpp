@@ -113,6 +113,9 @@ void TerminalBackend::Enter() {
         // terminal taken, so it is a key.
         raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | IEXTEN));
         raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+        // The frames hold no line ends: the kernel need not look at each
+        // of their bytes on the way out.
+        raw.c_oflag &= static_cast<tcflag_t>(~OPOST);
         raw.c_cc[VMIN] = 0;
         raw.c_cc[VTIME] = 0;
         ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);

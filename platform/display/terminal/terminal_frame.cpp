@@ -93,7 +93,8 @@ std::string TerminalBackend::MakeFrame() {
         }
         canvas_.Draw(screen);
         if (protocol_ == PictureProtocol::kSymbols) {
-            AppendCellChanges(&shown_, canvas_.cells(), place_, colours_, &frame);
+            AppendCellChanges(&shown_, canvas_.cells(), place_, colours_,
+                              utf8_ ? CellSymbols::kBlocks : CellSymbols::kAscii, &frame);
         } else {
             // Whole pictures.
             if (protocol_ == PictureProtocol::kKitty) frame += "\x1b_Ga=d,d=A\x1b\\";

@@ -43,3 +43,14 @@ if(MAZEWALK_HAS_TERMINAL)
   mazewalk_test(terminal_keys_run_test SERIAL SOURCES terminal_keys_run_test.cpp)
   mazewalk_needs(terminal_keys_run_test mazewalk data_set data_tables)
 endif()
+
+# The cells in process: fits, frames drawn one after another, escapes.
+if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
+  mazewalk_test(terminal_cells_test SOURCES terminal_cells_test.cpp LIBS platform_terminal terminal_capture)
+endif()
+
+# mazewalk on a terminal that claims the largest size there is.
+if(MAZEWALK_HAS_TERMINAL)
+  mazewalk_test(terminal_size_test SOURCES terminal_size_test.cpp LIBS platform_terminal)
+  mazewalk_needs(terminal_size_test mazewalk data_set data_tables)
+endif()

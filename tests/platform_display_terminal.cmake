@@ -54,3 +54,10 @@ if(MAZEWALK_HAS_TERMINAL)
   mazewalk_test(terminal_size_test SOURCES terminal_size_test.cpp LIBS platform_terminal)
   mazewalk_needs(terminal_size_test mazewalk data_set data_tables)
 endif()
+
+# The pass acting on a key just pressed, shown a frame sooner.
+if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
+  mazewalk_test(terminal_new_key_test SOURCES terminal_new_key_test.cpp LIBS platform_terminal terminal_capture)
+  target_compile_definitions(terminal_new_key_test PRIVATE PLATFORM_PROBE="$<TARGET_FILE:platform_probe>")
+  add_dependencies(terminal_new_key_test platform_probe mazewalk_terminal)
+endif()

@@ -220,14 +220,17 @@ void TerminalBackend::Frame(const ScreenView& screen, std::vector<uint8_t>* keys
             writer_.WaitIdle(kRestoreWait);
             Enter();
         }
+        // The boundary after a new key is neither shown nor waited at: the
+        // next one shows the pass that acted on the key (Backend::KeyGiven).
         const Clock::time_point now = Clock::now();
         const bool paced = !options_.keyboardPoll && options_.fps > 0;
-        if (paced || lastPresent_ == Clock::time_point{} || now - lastPresent_ >= kPresentInterval) {
+        if (!keyGiven_ && (paced || lastPresent_ == Clock::time_point{} || now - lastPresent_ >= kPresentInterval)) {
             Present(screen);
             lastPresent_ = now;
         }
     }
-    pacer_.Wait();
+    if (!keyGiven_) pacer_.Wait();
+    keyGiven_ = false;
     if (taken_) ReadInput(Clock::now(), keys);
 }
 

@@ -43,6 +43,7 @@ public:
     void Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) override;
     void LastScreen(const ScreenView& /*screen*/) override { GiveBack(); }
     bool DrawsOnTerminal() const override { return true; }
+    void KeyGiven() override { keyGiven_ = true; }
 
 private:
     void Take();
@@ -89,6 +90,7 @@ private:
 
     FramePacer pacer_;
     Clock::time_point lastPresent_{};
+    bool keyGiven_ = false;        // the next boundary lets the pass acting on a new key through
 
     // Last, so that its threads end before the members they use go.
     FrameWriter writer_;

@@ -31,6 +31,7 @@ public:
     bool Open(std::string* error);
     void Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) override;
     bool Hold(const ScreenView& screen) override;
+    void KeyGiven() override { keyGiven_ = true; }
 
 private:
     void Present(const ScreenView& screen);
@@ -57,6 +58,7 @@ private:
 
     FramePacer pacer_;
     Clock::time_point lastPresent_{};
+    bool keyGiven_ = false;             // the next boundary lets the pass acting on a new key through
     bool presentedOnce_ = false;
     uint8_t presentedMode_ = 0;
 

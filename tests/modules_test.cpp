@@ -128,7 +128,7 @@ TEST(Modules, ADamagedOrStaleModuleIsRefusedByName) {
         {"the terminal module cut short", "mazewalk-terminal.so", nullptr, {{"MAZEWALK_VIDEO", "terminal"}}, 2,
          "mazewalk-terminal.so: not a whole module of this machine (3000 bytes)", false},
         {"a PNG module of another interface", "mazewalk-png.so", MODULE_STALE,
-         {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 4, "mazewalk-png.so: a module of another build (interface 2,", true},
+         {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 4, "mazewalk-png.so: a module of another build (interface 3,", true},
         {"a PNG module from before the interface version", "mazewalk-png.so", MODULE_UNVERSIONED,
          {{"MAZEWALK_SCREENSHOT", "@/shot.png"}}, 4, "mazewalk-png.so: a module of another build (interface unknown",
          true},

@@ -72,11 +72,12 @@ Shown Displayed(const std::string& dir, int cols, int rows, const std::string& c
             cpu * 1000 / static_cast<double>(frames), true};
 }
 
-// timg playing the clip: each frame after the first begins by moving the
-// cursor up to the picture's top.
+// timg playing the clip through its video decoder (-V: its picture decoder
+// spends some 100 ms of CPU a frame on a clip like this one); each frame
+// after the first begins by moving the cursor up to the picture's top.
 Shown Timg(const std::string& dir, int cols, int rows) {
     TmuxPane pane(dir, cols, rows);
-    const std::string command = Quote(self) + " --time timg -g" + std::to_string(cols) + "x" + std::to_string(rows) +
+    const std::string command = Quote(self) + " --time timg -V -g" + std::to_string(cols) + "x" + std::to_string(rows) +
                                 " --loops=1 walk.gif";
     if (!pane.Start(command) || !pane.WaitForEnd(120)) return {};
     const std::string out = pane.Output().bytes;
@@ -125,7 +126,10 @@ void InTmux(benchmark::State& state, int cols, int rows) {
             if (r % 2 == 0) a = Displayed(dir, cols, rows, ours), b = Displayed(dir, cols, rows, floor);
             else b = Displayed(dir, cols, rows, floor), a = Displayed(dir, cols, rows, ours);
             if (timg) t = Timg(dir, cols, rows);
-            if (!a.ok || !b.ok) continue;
+            if (!a.ok || !b.ok) {
+                std::fprintf(stderr, "%dx%d run %d: %s did not complete\n", cols, rows, r, a.ok ? "the floor" : "ours");
+                continue;
+            }
             fps.push_back(a.fps), bytes.push_back(a.bytes), cpu.push_back(a.cpuMs);
             ffps.push_back(b.fps), fbytes.push_back(b.bytes), fcpu.push_back(b.cpuMs);
             cpuRatio.push_back(a.cpuMs / b.cpuMs), bytesRatio.push_back(a.bytes / b.bytes), fpsRatio.push_back(a.fps / b.fps);

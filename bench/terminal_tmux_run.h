@@ -76,13 +76,16 @@ struct PaneOutput {
 
 class TmuxPane {
 public:
-    TmuxPane(std::string dir, int cols, int rows) : dir_(std::move(dir)), cols_(cols), rows_(rows) {}
+    // Each pane a server of its own: one still going away does not take the
+    // next one's session with it.
+    TmuxPane(std::string dir, int cols, int rows)
+        : dir_(std::move(dir)), socket_(dir_ + "/tmux-" + std::to_string(++made_) + ".sock"), cols_(cols), rows_(rows) {}
     ~TmuxPane() { Sh(Tmux() + "kill-server >/dev/null 2>&1"); }
 
     std::string Tmux() const {
         const std::string env = "env HOME=" + Quote(dir_) + " XDG_CONFIG_HOME=" + Quote(dir_) + " XDG_CACHE_HOME=" +
                                 Quote(dir_) + " XDG_RUNTIME_DIR=" + Quote(dir_) + " TMUX_TMPDIR=" + Quote(dir_) + " ";
-        return env + "tmux -S " + Quote(dir_ + "/tmux.sock") + " -f /dev/null ";
+        return env + "tmux -S " + Quote(socket_) + " -f /dev/null ";
     }
 
     // Starts `command` in the pane once its output is piped to the stamper.
@@ -129,7 +132,8 @@ public:
     }
 
 private:
-    std::string dir_;
+    static inline int made_ = 0;
+    std::string dir_, socket_;
     int cols_, rows_;
 };
 

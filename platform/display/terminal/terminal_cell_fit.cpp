@@ -6,6 +6,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/display/terminal/terminal_colour.h"
 
 namespace pc {
@@ -25,53 +29,65 @@ constexpr uint64_t Cols(int first, int last) {
     return m;
 }
 
+// The bits set, counted in parallel (without the processor's own count,
+// which not every x86-64 has).
 constexpr int Ones(uint64_t m) {
-    int n = 0;
-    for (; m != 0; m &= m - 1) ++n;
-    return n;
+    m = m - ((m >> 1) & 0x5555555555555555ULL);
+    m = (m & 0x3333333333333333ULL) + ((m >> 2) & 0x3333333333333333ULL);
+    m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return static_cast<int>((m * 0x0101010101010101ULL) >> 56);
 }
 
 constexpr uint64_t kUpperLeft = Rows(0, 3) & Cols(0, 3), kUpperRight = Rows(0, 3) & Cols(4, 7);
 constexpr uint64_t kLowerLeft = Rows(4, 7) & Cols(0, 3), kLowerRight = Rows(4, 7) & Cols(4, 7);
 
-enum class Kind : uint8_t { kRows, kCols, kQuadrants };
+// What a shape covers, as a difference of two of a cell's sums (FitCell):
+// 0 nothing, 1 + i the rows up to row i, 9 + i the columns up to column i,
+// 17 to 20 the quadrants (upper left, upper right, lower left, lower
+// right), 21 the upper left and lower right together.
+constexpr int kCovers = 22;
+
+struct Cover {
+    int plus, minus;
+};
+
+constexpr Cover RowsCover(int first, int last) { return {1 + last, first}; }
+constexpr Cover ColsCover(int first, int last) { return {9 + last, first == 0 ? 0 : 8 + first}; }
+constexpr Cover QuadrantCover(int quadrant) { return {17 + quadrant, 0}; }
 
 // Each shape once, drawn by `ch` (its foreground covering `mask`) and, where
-// a block element has the inverse, by `inverted` with the colours swapped;
-// what it covers as rows or columns (first to last) or quadrants (the set
-// `first`: bit 0 upper left, 1 upper right, 2 lower left, 3 lower right).
+// a block element has the inverse, by `inverted` with the colours swapped.
 struct Shape {
     uint64_t mask;
     uint32_t ch, inverted;
-    Kind kind;
-    int first, last;
+    int plus, minus;          // what it covers
     double inside, outside;   // 1 / the samples each part covers
 };
 
-constexpr Shape Make(uint64_t mask, uint32_t ch, uint32_t inverted, Kind kind, int first, int last) {
-    return {mask, ch, inverted, kind, first, last, 1.0 / Ones(mask), 1.0 / (64 - Ones(mask))};
+constexpr Shape Make(uint64_t mask, uint32_t ch, uint32_t inverted, Cover cover) {
+    return {mask, ch, inverted, cover.plus, cover.minus, 1.0 / Ones(mask), 1.0 / (64 - Ones(mask))};
 }
 
 constexpr Shape kShapes[] = {
-    Make(Rows(0, 3), 0x2580, 0x2584, Kind::kRows, 0, 3),          // upper half, lower half
-    Make(Cols(0, 3), 0x258C, 0x2590, Kind::kCols, 0, 3),          // left half, right half
-    Make(kUpperLeft, 0x2598, 0x259F, Kind::kQuadrants, 1, 0),     // one quadrant, the other three
-    Make(kUpperRight, 0x259D, 0x2599, Kind::kQuadrants, 2, 0),
-    Make(kLowerLeft, 0x2596, 0x259C, Kind::kQuadrants, 4, 0),
-    Make(kLowerRight, 0x2597, 0x259B, Kind::kQuadrants, 8, 0),
-    Make(kUpperLeft | kLowerRight, 0x259A, 0x259E, Kind::kQuadrants, 9, 0),   // the diagonals
-    Make(Rows(7, 7), 0x2581, 0, Kind::kRows, 7, 7),               // lower eighths
-    Make(Rows(6, 7), 0x2582, 0, Kind::kRows, 6, 7),
-    Make(Rows(5, 7), 0x2583, 0, Kind::kRows, 5, 7),
-    Make(Rows(3, 7), 0x2585, 0, Kind::kRows, 3, 7),
-    Make(Rows(2, 7), 0x2586, 0, Kind::kRows, 2, 7),
-    Make(Rows(1, 7), 0x2587, 0x2594, Kind::kRows, 1, 7),          // seven eighths, the upper eighth
-    Make(Cols(0, 0), 0x258F, 0, Kind::kCols, 0, 0),               // left eighths
-    Make(Cols(0, 1), 0x258E, 0, Kind::kCols, 0, 1),
-    Make(Cols(0, 2), 0x258D, 0, Kind::kCols, 0, 2),
-    Make(Cols(0, 4), 0x258B, 0, Kind::kCols, 0, 4),
-    Make(Cols(0, 5), 0x258A, 0, Kind::kCols, 0, 5),
-    Make(Cols(0, 6), 0x2589, 0x2595, Kind::kCols, 0, 6),          // seven eighths, the right eighth
+    Make(Rows(0, 3), 0x2580, 0x2584, RowsCover(0, 3)),          // upper half, lower half
+    Make(Cols(0, 3), 0x258C, 0x2590, ColsCover(0, 3)),          // left half, right half
+    Make(kUpperLeft, 0x2598, 0x259F, QuadrantCover(0)),         // one quadrant, the other three
+    Make(kUpperRight, 0x259D, 0x2599, QuadrantCover(1)),
+    Make(kLowerLeft, 0x2596, 0x259C, QuadrantCover(2)),
+    Make(kLowerRight, 0x2597, 0x259B, QuadrantCover(3)),
+    Make(kUpperLeft | kLowerRight, 0x259A, 0x259E, {21, 0}),    // the diagonals
+    Make(Rows(7, 7), 0x2581, 0, RowsCover(7, 7)),               // lower eighths
+    Make(Rows(6, 7), 0x2582, 0, RowsCover(6, 7)),
+    Make(Rows(5, 7), 0x2583, 0, RowsCover(5, 7)),
+    Make(Rows(3, 7), 0x2585, 0, RowsCover(3, 7)),
+    Make(Rows(2, 7), 0x2586, 0, RowsCover(2, 7)),
+    Make(Rows(1, 7), 0x2587, 0x2594, RowsCover(1, 7)),          // seven eighths, the upper eighth
+    Make(Cols(0, 0), 0x258F, 0, ColsCover(0, 0)),               // left eighths
+    Make(Cols(0, 1), 0x258E, 0, ColsCover(0, 1)),
+    Make(Cols(0, 2), 0x258D, 0, ColsCover(0, 2)),
+    Make(Cols(0, 4), 0x258B, 0, ColsCover(0, 4)),
+    Make(Cols(0, 5), 0x258A, 0, ColsCover(0, 5)),
+    Make(Cols(0, 6), 0x2589, 0x2595, ColsCover(0, 6)),          // seven eighths, the right eighth
 };
 
 constexpr uint32_t kQuadrants[16] = {' ',    0x2598, 0x259D, 0x2580, 0x2596, 0x258C, 0x259E, 0x259B,
@@ -86,6 +102,28 @@ constexpr double kSpaceAllowance = 64.0 * 3 * 4 * 4;
 // Components packed in 16-bit lanes (red, green, blue): sums of up to 64
 // samples are added lane by lane in one go, never carrying into the next.
 inline uint64_t Lane(uint64_t packed, int k) { return packed >> (16 * k) & 0xFFFF; }
+
+// The samples (8 rows of 8) equal to `value`, as a mask.
+uint64_t SamplesOf(const uint64_t* rows, uint8_t value) {
+#if defined(__SSE2__)
+    const __m128i want = _mm_set1_epi8(static_cast<char>(value));
+    uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i two = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows + 2 * i));
+        mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(two, want)))) << (16 * i);
+    }
+    return mask;
+#else
+    constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    uint64_t mask = 0;
+    for (int w = 0; w < 8; ++w) {
+        const uint64_t x = rows[w] ^ (kOnes * value);
+        const uint64_t zero = ~(((x & ~kHigh) + ~kHigh) | x) & kHigh;   // each zero byte's high bit
+        mask |= (((zero >> 7) * 0x0102040810204080ULL) >> 56) << (8 * w);
+    }
+    return mask;
+#endif
+}
 
 // Each block element U+2580..U+259F: its shape, and the element with the
 // inverse shape (0 for none).
@@ -148,28 +186,33 @@ CellFit FitCell(const uint8_t* samples, const CellPalette& palette, bool blocks)
     // most are) adds what that one added.
     uint64_t rows[8];
     std::memcpy(rows, samples, sizeof rows);
-    uint64_t left[8], right[8], col[8] = {0, 0, 0, 0, 0, 0, 0, 0}, v[8] = {};
-    for (int y = 0; y < 8; ++y) {
-        if (y == 0 || rows[y] != rows[y - 1]) {
-            const uint8_t* row = samples + y * 8;
-            for (int x = 0; x < 8; ++x) v[x] = palette.Packed(row[x]);
-            left[y] = v[0] + v[1] + v[2] + v[3];
-            right[y] = v[4] + v[5] + v[6] + v[7];
-        } else {
-            left[y] = left[y - 1];
-            right[y] = right[y - 1];
-        }
-        for (int x = 0; x < 8; ++x) col[x] += v[x];
+    uint64_t leftHalf[8], rightHalf[8], col[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    for (int y = 0; y < 8;) {
+        int times = 1;
+        while (y + times < 8 && rows[y + times] == rows[y]) ++times;
+        uint64_t v[8];
+        for (int x = 0; x < 8; ++x) v[x] = palette.Packed(samples[y * 8 + x]);
+        const uint64_t l = v[0] + v[1] + v[2] + v[3], r = v[4] + v[5] + v[6] + v[7];
+        for (int t = 0; t < times; ++t) leftHalf[y + t] = l, rightHalf[y + t] = r;
+        for (int x = 0; x < 8; ++x) col[x] += v[x] * static_cast<uint64_t>(times);
+        y += times;
     }
-    uint64_t rowsBefore[9], colsBefore[9], quadrant[4] = {0, 0, 0, 0};
-    rowsBefore[0] = colsBefore[0] = 0;
+    // What each shape covers: prefix sums of rows and columns, quadrants.
+    uint64_t covers[kCovers];
+    covers[0] = 0;
+    uint64_t rowsSoFar = 0, colsSoFar = 0;
     for (int i = 0; i < 8; ++i) {
-        rowsBefore[i + 1] = rowsBefore[i] + left[i] + right[i];
-        colsBefore[i + 1] = colsBefore[i] + col[i];
-        quadrant[(i >> 2) * 2] += left[i];
-        quadrant[(i >> 2) * 2 + 1] += right[i];
+        rowsSoFar += leftHalf[i] + rightHalf[i];
+        colsSoFar += col[i];
+        covers[1 + i] = rowsSoFar;
+        covers[9 + i] = colsSoFar;
     }
-    const uint64_t total = rowsBefore[8];
+    covers[17] = leftHalf[0] + leftHalf[1] + leftHalf[2] + leftHalf[3];
+    covers[18] = rightHalf[0] + rightHalf[1] + rightHalf[2] + rightHalf[3];
+    covers[19] = leftHalf[4] + leftHalf[5] + leftHalf[6] + leftHalf[7];
+    covers[20] = rightHalf[4] + rightHalf[5] + rightHalf[6] + rightHalf[7];
+    covers[21] = covers[17] + covers[20];
+    const uint64_t total = rowsSoFar;
     double whole = 0, sum[3];
     for (int k = 0; k < 3; ++k) {
         sum[k] = static_cast<double>(Lane(total, k));
@@ -181,15 +224,7 @@ CellFit FitCell(const uint8_t* samples, const CellPalette& palette, bool blocks)
     double bestScore = whole + kSpaceAllowance;
     if (blocks) {
         for (const Shape& shape : kShapes) {
-            uint64_t in = 0;
-            if (shape.kind == Kind::kRows) {
-                in = rowsBefore[shape.last + 1] - rowsBefore[shape.first];
-            } else if (shape.kind == Kind::kCols) {
-                in = colsBefore[shape.last + 1] - colsBefore[shape.first];
-            } else {
-                for (int q = 0; q < 4; ++q)
-                    if ((shape.first >> q & 1) != 0) in += quadrant[q];
-            }
+            const uint64_t in = covers[shape.plus] - covers[shape.minus];
             double inside = 0, outside = 0;
             for (int k = 0; k < 3; ++k) {
                 const double a = static_cast<double>(Lane(in, k)), b = sum[k] - a;
@@ -200,37 +235,28 @@ CellFit FitCell(const uint8_t* samples, const CellPalette& palette, bool blocks)
             if (score > bestScore) bestScore = score, best = &shape;
         }
     }
-    // Each part's colours, counted run by run along the rows (a row that
-    // repeats the one above, as the samples of one screen row do, once).
+    // The cell's colours, where each is, and of them the one nearest each
+    // part's samples.
     const uint64_t mask = best != nullptr ? best->mask : 0;
-    uint8_t colour[2][kCellSamples];
-    int count[2][kCellSamples];
-    int k[2] = {0, 0};
-    for (int y = 0; y < 8;) {
-        const uint64_t parts = mask >> (8 * y) & 0xFF;
-        int times = 1;
-        while (y + times < 8 && rows[y + times] == rows[y] && (mask >> (8 * (y + times)) & 0xFF) == parts) ++times;
-        const uint8_t* row = samples + 8 * y;
-        for (int x = 0; x < 8;) {
-            const int part = static_cast<int>(parts >> x & 1);
-            const uint8_t c = row[x];
-            int run = 1;
-            while (x + run < 8 && row[x + run] == c && static_cast<int>(parts >> (x + run) & 1) == part) ++run;
-            int j = 0;
-            while (j < k[part] && colour[part][j] != c) ++j;
-            if (j == k[part]) {
-                colour[part][j] = c;
-                count[part][j] = 0;
-                ++k[part];
-            }
-            count[part][j] += run * times;
-            x += run;
-        }
-        y += times;
+    uint8_t colour[kCellSamples];
+    uint64_t where[kCellSamples];
+    int k = 0;
+    for (uint64_t left = ~uint64_t{0}; left != 0; ++k) {
+        colour[k] = samples[__builtin_ctzll(left)];
+        where[k] = SamplesOf(rows, colour[k]);
+        left &= ~where[k];
     }
-    const uint8_t bg = k[0] == 1 ? colour[0][0] : Nearest(colour[0], count[0], k[0], palette);
+    uint8_t partColour[2][kCellSamples];
+    int count[2][kCellSamples];
+    int n[2] = {0, 0};
+    for (int j = 0; j < k; ++j) {
+        const int in = Ones(where[j] & mask), out = Ones(where[j] & ~mask);
+        if (out > 0) partColour[0][n[0]] = colour[j], count[0][n[0]++] = out;
+        if (in > 0) partColour[1][n[1]] = colour[j], count[1][n[1]++] = in;
+    }
+    const uint8_t bg = n[0] == 1 ? partColour[0][0] : Nearest(partColour[0], count[0], n[0], palette);
     if (best == nullptr) return {' ', bg, bg};
-    const uint8_t fg = k[1] == 1 ? colour[1][0] : Nearest(colour[1], count[1], k[1], palette);
+    const uint8_t fg = n[1] == 1 ? partColour[1][0] : Nearest(partColour[1], count[1], n[1], palette);
     if (fg == bg) return {' ', bg, bg};
     return {best->ch, fg, bg};
 }

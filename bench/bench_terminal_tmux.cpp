@@ -24,7 +24,8 @@
 // second, and the delay from a frame's drawing to its last byte read.
 //
 // --program=PATH measures another build's mazewalk (one from before a
-// change, say) against the same floor.
+// change, say) against the same floor, --module=PATH another build's
+// terminal module over the slow link.
 
 #include <benchmark/benchmark.h>
 
@@ -224,6 +225,7 @@ int main(int argc, char** argv) {
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--program=", 10) == 0) program = argv[i] + 10;
+        else if (std::strncmp(argv[i], "--module=", 9) == 0) module = argv[i] + 9;
         else rest.push_back(argv[i]);
     }
     int n = static_cast<int>(rest.size());

@@ -23,8 +23,10 @@ struct Drawn {
     int64_t ns;
 };
 
+std::string module = TERMINAL_MODULE;   // --module=PATH: another build's
+
 void ShowWalk(int pipeOut, int frames) {
-    pc::Backend* display = pty_run::OpenTerminalModule(TERMINAL_MODULE, "slow");
+    pc::Backend* display = pty_run::OpenTerminalModule(module.c_str(), "slow");
     const Walk& walk = TheWalk(kWalkFrames);
     uint8_t palette[256][3];
     std::memcpy(palette, walk.palette, sizeof palette);

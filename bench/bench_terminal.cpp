@@ -14,14 +14,17 @@
 // And how near the cells come to the screen (terminal_likeness.h: the mean
 // delta E pixel by pixel, pane_, and blurred to the cell size, blurred_),
 // over every tenth screen of the walk at 160x50 and 240x70, against
-// today's cells (Chafa's, as the display drew them before; vs_today: ours
-// over today's, below 1.0 nearer), and the half-block floor's:
-//   BM_Likeness24   in 24-bit colour;
+// today's cells (Chafa's, as the display drew them before) and the
+// half-block floor's; each ratio ours over today's, below 1.0 nearer:
+//   BM_Likeness24   in 24-bit colour: vs_peer pixel by pixel,
+//                   vs_peer_blurred blurred;
 //   BM_Likeness256  in 256 colours: ours dithered (the display's), ours
 //                   with each colour the nearest (undithered_), today's
-//                   (each colour the nearest in CIELAB), and, as the
-//                   reference no undithered cell can beat pixel by pixel,
-//                   every pixel in its nearest colour (nearest_pane).
+//                   nearest-colour cells (each colour the nearest in
+//                   CIELAB) the floor, vs_floor blurred, vs_floor_pane
+//                   pixel by pixel; and, as the reference no undithered
+//                   cell can beat pixel by pixel, every pixel in its
+//                   nearest colour (nearest_pane).
 
 #include <benchmark/benchmark.h>
 #include <time.h>
@@ -162,8 +165,10 @@ void Likeness(benchmark::State& state, pc::CellColours colours) {
     report("", ours);
     report("today_", today);
     report("floor_", floor);
-    state.counters["vs_today_pane"] = ours.pane / today.pane;
-    state.counters["vs_today_blurred"] = ours.blurred / today.blurred;
+    // In 24 bits today's cells are the peer, pixel by pixel; in 256
+    // colours they are the floor, blurred (how a dither is judged).
+    state.counters[trueColour ? "vs_peer" : "vs_floor_pane"] = ours.pane / today.pane;
+    state.counters[trueColour ? "vs_peer_blurred" : "vs_floor"] = ours.blurred / today.blurred;
     if (!trueColour) {
         report("undithered_", undithered);
         state.counters["nearest_pane"] = nearest / n;

@@ -9,7 +9,6 @@
 // With and without the terminal answering for synchronized update, and in
 // a locale that is not UTF-8 (the cells in ASCII, not a byte beyond).
 
-#include <chafa.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,11 +55,10 @@ const Screens& TheScreens() {
     return s;
 }
 
-// A cell as it looks: a space shows no foreground, a full block no background.
+// A cell as it looks, whichever of its forms was written.
 std::string Look(uint32_t ch, uint32_t fg, uint32_t bg) {
-    if (ch == ' ') fg = 0;
-    if (ch == 0x2588) bg = 0;
-    return std::to_string(ch) + "," + std::to_string(fg) + "," + std::to_string(bg) + ";";
+    const pc::TerminalCell c = pc::Canonical({ch, static_cast<int32_t>(fg), static_cast<int32_t>(bg)});
+    return std::to_string(c.ch) + "," + std::to_string(c.fg) + "," + std::to_string(c.bg) + ";";
 }
 
 std::string Picture(const capture::Screen& s, const pc::CellPlace& place) {
@@ -134,10 +132,7 @@ TEST_P(SlowTerminal, EveryFrameThatReachesItIsWholeAndFramesItCannotTakeAreLeftO
     }
     ASSERT_EQ(child.Finish(30), 0) << "the display's child failed";
 
-    // The screens converted whole, here, on this thread alone: Chafa's
-    // threads would not survive the next test's fork.
-    pc::LimitConverterThreads();
-    chafa_set_n_threads(1);
+    // The screens converted whole, here.
     const Screens& s = TheScreens();
     for (int k = 0; k < kFrames; ++k) {
         pc::CellCanvas canvas;
@@ -150,7 +145,6 @@ TEST_P(SlowTerminal, EveryFrameThatReachesItIsWholeAndFramesItCannotTakeAreLeftO
             cells += Look(c.ch, static_cast<uint32_t>(c.fg), static_cast<uint32_t>(c.bg));
         check.complete.emplace(cells, k);
     }
-
 
     capture::Stream stream(kCols, kRows);
     // A frame ends where the next begins, or at the synchronized update's

@@ -125,6 +125,9 @@ void TerminalBackend::Enter() {
         // terminal taken, so it is a key.
         raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | IEXTEN));
         raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+        // The frames hold no line ends: the kernel need not look at each
+        // of their bytes on the way out.
+        raw.c_oflag &= static_cast<tcflag_t>(~OPOST);
         raw.c_cc[VMIN] = 0;
         raw.c_cc[VTIME] = 0;
         ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
@@ -267,14 +270,17 @@ void TerminalBackend::Frame(const ScreenView& screen, std::vector<uint8_t>* keys
             if (!end.empty()) writer_.WriteNow(end, kGoodbyeWait);
             Enter();
         }
+        // The boundary after a new key is neither shown nor waited at: the
+        // next one shows the pass that acted on the key (Backend::KeyGiven).
         const Clock::time_point now = Clock::now();
         const bool paced = !options_.keyboardPoll && options_.fps > 0;
-        if (paced || lastPresent_ == Clock::time_point{} || now - lastPresent_ >= kPresentInterval) {
+        if (!keyGiven_ && (paced || lastPresent_ == Clock::time_point{} || now - lastPresent_ >= kPresentInterval)) {
             Present(screen);
             lastPresent_ = now;
         }
     }
-    pacer_.Wait();
+    if (!keyGiven_) pacer_.Wait();
+    keyGiven_ = false;
     if (taken_) ReadInput(Clock::now(), keys);
 }
 

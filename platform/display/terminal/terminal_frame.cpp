@@ -98,7 +98,8 @@ std::string TerminalBackend::MakeFrame() {
     } else if (frameScreen_ != shownPixels_) {
         // A screen that has not changed since it was last drawn costs nothing.
         canvas_.Draw(frameView_);
-        AppendCellChanges(&shown_, canvas_.cells(), place_, colours_, &frame);
+        AppendCellChanges(&shown_, canvas_.cells(), place_, colours_,
+                          utf8_ ? CellSymbols::kBlocks : CellSymbols::kAscii, &frame);
         shownPixels_ = frameScreen_;
     }
     clear_ = false;

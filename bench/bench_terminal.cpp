@@ -98,8 +98,7 @@ void Cells(benchmark::State& state, pc::CellColours colours, int termCols, int t
 std::vector<pc::TerminalCell> Ours(const likeness::Screen& s, const pc::CellPlace& place, pc::CellColours colours,
                                    pc::CellDither dither) {
     pc::CellCanvas canvas;
-    canvas.Configure(place.cols, place.rows, colours, pc::PictureProtocol::kSymbols, 0, 0, pc::CellSymbols::kBlocks,
-                     dither);
+    canvas.Configure(place.cols, place.rows, colours, pc::CellSymbols::kBlocks, dither);
     canvas.Draw({0x13, 320, 200, s.pixels, s.palette, 256});
     return canvas.cells();
 }

@@ -195,7 +195,7 @@ TEST(CellChanges, TheEscapesBringTheTerminalToTheCellsFrameAfterFrame) {
     for (const Mode& mode : modes) {
         const pc::CellPlace place = pc::PlaceInCells(150, 45, 0, 0);
         CellCanvas canvas;
-        canvas.Configure(place.cols, place.rows, mode.colours, pc::PictureProtocol::kSymbols, 0, 0, mode.symbols);
+        canvas.Configure(place.cols, place.rows, mode.colours, mode.symbols);
         capture::Stream terminal(150, 45);
         std::vector<TerminalCell> shown;
         for (int frame = 0; frame < 8; ++frame) {

@@ -137,7 +137,6 @@ TEST_P(SlowTerminal, EveryFrameThatReachesItIsWholeAndFramesItCannotTakeAreLeftO
     for (int k = 0; k < kFrames; ++k) {
         pc::CellCanvas canvas;
         canvas.Configure(check.place.cols, check.place.rows, pc::CellColours::kTrueColour,
-                         pc::PictureProtocol::kSymbols, 0, 0,
                          ascii ? pc::CellSymbols::kAscii : pc::CellSymbols::kBlocks);
         canvas.Draw({0x13, 320, 200, s.pixels[static_cast<size_t>(k)].data(), s.palette, 256});
         std::string cells;

@@ -13,7 +13,7 @@
 // The picture keeps 4:3 and fills the terminal as far as it can, following
 // size changes (SIGWINCH); the cells' shape comes from the terminal's reply
 // to CSI 16 t or TIOCGWINSZ, or is taken as twice as tall as wide.  Drawing
-// is Chafa's block symbols, only the cells that changed, in 24-bit colour
+// is block symbols (terminal_cells.h), only the cells that changed, in 24-bit colour
 // where COLORTERM says truecolor or 24bit and in the 256-colour palette
 // elsewhere; or pixels through the kitty or sixel graphics protocol where
 // the terminal answers for one (the terminal setting chooses instead):

@@ -54,7 +54,6 @@ CellCanvas::CellCanvas() : memo_(kMemoSlots) {}
 CellCanvas::~CellCanvas() { Release(); }
 
 void CellCanvas::Release() {
-    ReleasePixels();
     lastScreen_.clear();
     paletteColours_ = -1;
     sampledWidth_ = sampledHeight_ = 0;
@@ -62,28 +61,19 @@ void CellCanvas::Release() {
     configured_ = false;
 }
 
-void CellCanvas::Configure(int cols, int rows, CellColours colours, PictureProtocol protocol,
-                           int cellWidth, int cellHeight, CellSymbols symbols, CellDither dither) {
+void CellCanvas::Configure(int cols, int rows, CellColours colours, CellSymbols symbols, CellDither dither) {
     cols = std::max(cols, 1);
     rows = std::max(rows, 1);
-    if (cellWidth <= 0 || cellHeight <= 0) {
-        cellWidth = 8;
-        cellHeight = 16;
-    }
-    if (configured_ && cols == cols_ && rows == rows_ && colours == colours_ && protocol == protocol_ &&
-        cellWidth == cellWidth_ && cellHeight == cellHeight_ && symbols == symbols_ && dither == dither_)
+    if (configured_ && cols == cols_ && rows == rows_ && colours == colours_ && symbols == symbols_ &&
+        dither == dither_)
         return;
     Release();
     configured_ = true;
     cols_ = cols;
     rows_ = rows;
     colours_ = colours;
-    protocol_ = protocol;
     symbols_ = symbols;
     dither_ = dither;
-    cellWidth_ = cellWidth;
-    cellHeight_ = cellHeight;
-    if (protocol != PictureProtocol::kSymbols) StartPixels();
     cells_.assign(static_cast<size_t>(cols) * static_cast<size_t>(rows), TerminalCell{});
 }
 
@@ -186,10 +176,6 @@ TerminalCell CellCanvas::Coloured(const CellFit& fit, int cx, int cy) const {
 void CellCanvas::Draw(const ScreenView& screen) {
     converted_ = 0;
     if (!configured_ || screen.pixels == nullptr || screen.width <= 0 || screen.height <= 0) return;
-    if (protocol_ != PictureProtocol::kSymbols) {
-        DrawPixels(screen);
-        return;
-    }
     bool all = TakePalette(screen);
     const size_t width = static_cast<size_t>(screen.width);
     const size_t pixels = width * static_cast<size_t>(screen.height);

@@ -19,9 +19,8 @@
 //
 // Also here: where the 4:3 picture goes in a terminal of a given size and
 // cell shape (never more cells than add detail to a 320x200 screen, however
-// large the terminal says it is), and the picture for the sixel and kitty
-// graphics protocols (whole pictures, as Chafa prints them:
-// terminal_cells_pixels.cpp).
+// large the terminal says it is).  The sixel and kitty pictures are
+// terminal_sixel.h's and terminal_kitty.h's.
 #pragma once
 
 #include <cstdint>
@@ -79,10 +78,6 @@ enum class CellSymbols { kBlocks, kAscii };
 // 256-colour cells: each colour the nearest of the palette, or dithered.
 enum class CellDither { kOrdered, kNone };
 
-// Chafa's threads for the graphics protocols: no more than the CPUs this
-// process may run on, and two.
-void LimitConverterThreads();
-
 class CellCanvas {
 public:
     CellCanvas();
@@ -90,11 +85,8 @@ public:
     CellCanvas(const CellCanvas&) = delete;
     CellCanvas& operator=(const CellCanvas&) = delete;
 
-    // The picture's size in cells (and, for the graphics protocols, the
-    // cells' size in pixels).  Keeps the canvas when nothing changed.
-    void Configure(int cols, int rows, CellColours colours,
-                   PictureProtocol protocol = PictureProtocol::kSymbols, int cellWidth = 0,
-                   int cellHeight = 0, CellSymbols symbols = CellSymbols::kBlocks,
+    // The picture's size in cells.  Keeps the canvas when nothing changed.
+    void Configure(int cols, int rows, CellColours colours, CellSymbols symbols = CellSymbols::kBlocks,
                    CellDither dither = CellDither::kOrdered);
 
     // Draws a graphics screen into the cells: only those whose pixels
@@ -111,19 +103,12 @@ public:
     CellColours colours() const { return colours_; }
     const std::vector<TerminalCell>& cells() const { return cells_; }
 
-    // The last drawn picture as the graphics protocol's escape sequences
-    // (kSixel, kKitty), to be written with the cursor at its top left.
-    std::string PrintPixels() const;
-
 private:
     struct Memo {
         uint64_t key = 0;       // 0: empty
         CellFit fit;
     };
     void Release();
-    void StartPixels();          // terminal_cells_pixels.cpp
-    void ReleasePixels();
-    void DrawPixels(const ScreenView& screen);
     bool TakePalette(const ScreenView& screen);
     void Sample(const ScreenView& screen);
     TerminalCell Coloured(const CellFit& fit, int cx, int cy) const;
@@ -132,10 +117,8 @@ private:
 
     int cols_ = 0, rows_ = 0;
     CellColours colours_ = CellColours::kTrueColour;
-    PictureProtocol protocol_ = PictureProtocol::kSymbols;
     CellSymbols symbols_ = CellSymbols::kBlocks;
     CellDither dither_ = CellDither::kOrdered;
-    int cellWidth_ = 0, cellHeight_ = 0;
     bool configured_ = false;
     std::vector<TerminalCell> cells_;
     size_t converted_ = 0;
@@ -157,11 +140,6 @@ private:
     CellPalette cellPalette_;
     Palette240 palette240_;
     std::vector<Memo> memo_;
-
-    // The graphics protocols (Chafa).
-    void* whole_ = nullptr;     // ChafaCanvas*
-    void* termInfo_ = nullptr;  // ChafaTermInfo*
-    std::vector<uint8_t> pixelsRgb_;
 };
 
 // Appends to *out what turns the terminal's cells `shown` into `next`, the

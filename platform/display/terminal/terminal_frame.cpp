@@ -61,8 +61,7 @@ void TerminalBackend::Measure() {
         kitty_.Configure(place_);
     } else {
         place_ = PlaceInCells(termCols_, termRows_, cellWidth_, cellHeight_);
-        canvas_.Configure(place_.cols, place_.rows, colours_, protocol_, cellWidth_, cellHeight_,
-                          utf8_ ? CellSymbols::kBlocks : CellSymbols::kAscii);
+        canvas_.Configure(place_.cols, place_.rows, colours_, utf8_ ? CellSymbols::kBlocks : CellSymbols::kAscii);
     }
     ForgetShown();
 }

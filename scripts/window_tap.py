@@ -54,23 +54,9 @@ def load_x():
     return x11, xtst
 
 
-def free_display():
-    for n in range(140, 400):
-        if not os.path.exists(f"/tmp/.X11-unix/X{n}") and not os.path.exists(f"/tmp/.X{n}-lock"):
-            return n
-    raise SystemExit("no free X display number")
-
-
-def start_xvfb():
-    n = free_display()
-    xvfb = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    for _ in range(100):
-        if os.path.exists(f"/tmp/.X11-unix/X{n}"):
-            break
-        time.sleep(0.05)
-    time.sleep(0.3)
-    return xvfb, f":{n}"
+# The virtual X server of its own, started as the window's cost benchmark
+# starts it.
+from window_cost import spread, start_xvfb  # noqa: E402
 
 
 class Screen:
@@ -218,10 +204,6 @@ def run(command, env, screen, quit_code):
 def quantile(values, q):
     values = sorted(values)
     return values[min(len(values) - 1, int(q * len(values)))] if values else 0
-
-
-def spread(values, fmt):
-    return "/".join(fmt % v for v in (min(values), statistics.median(values), max(values)))
 
 
 def main():

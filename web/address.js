@@ -77,31 +77,6 @@ window.mazewalkAddress = (function () {
   // (also through redirects): an address with a scheme or a host, another
   // site's (an intranet's) or even this one's written out whole, is refused
   // unasked, so that a link cannot make a visitor's browser call elsewhere.
-  // The body of a fetched key script, read piece by piece and refused past
-  // `limit` bytes (the native program's bound on a script from a pipe).
-  async function boundedText(response, limit) {
-    const reader = response.body.getReader();
-    const pieces = [];
-    let size = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      size += value.length;
-      if (size > limit) {
-        await reader.cancel();
-        return null;
-      }
-      pieces.push(value);
-    }
-    const all = new Uint8Array(size);
-    let at = 0;
-    for (const piece of pieces) {
-      all.set(piece, at);
-      at += piece.length;
-    }
-    return new TextDecoder().decode(all);
-  }
-
   async function keyScript(params, decode, isCompressed, limit) {
     const keys = params.get('keys');
     if (!keys) return null;
@@ -142,11 +117,13 @@ window.mazewalkAddress = (function () {
       const why = `${response.status} ${response.statusText}`.trim();
       throw new Problem('keys', `keys=${keys}: no key script at ${url.href} (${why}).\n${kScriptForm}\n${kKeysTake}`);
     }
-    const text = await boundedText(response, limit);
-    if (text === null)
+    // Read piece by piece and refused past the native program's bound on a
+    // script from a pipe.
+    const body = await window.mazewalkShare.readBounded(response.body.getReader(), limit);
+    if (body === null)
       throw new Problem('keys', `keys=${keys}: the key script at ${url.href} is longer than ` +
                         `${Math.round(limit / 1048576)} MB.`);
-    return { text, from: keys };
+    return { text: new TextDecoder().decode(body), from: keys };
   }
 
   function shorten(text) {

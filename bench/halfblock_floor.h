@@ -39,6 +39,16 @@ inline int Nearest256(uint32_t rgb) {
     return best;
 }
 
+// The cell at column c, row r of a cols x rows picture: the pixels under
+// its top and bottom halves' centres (colour: each palette index's colour).
+inline Cell CellAt(const uint8_t* pixels, int width, int height, const uint32_t* colour, int cols, int rows, int c,
+                   int r) {
+    const uint8_t* top = pixels + static_cast<size_t>((4 * r + 1) * height / (4 * rows)) * static_cast<size_t>(width);
+    const uint8_t* bottom = pixels + static_cast<size_t>((4 * r + 3) * height / (4 * rows)) * static_cast<size_t>(width);
+    const int x = (2 * c + 1) * width / (2 * cols);
+    return {colour[top[x]], colour[bottom[x]]};
+}
+
 class Renderer {
 public:
     Renderer(int cols, int rows, bool trueColour) : cols_(cols), rows_(rows), trueColour_(trueColour) {}
@@ -65,11 +75,8 @@ public:
         int cx = -1, cy = -1;
         char buf[64];
         for (int r = 0; r < rows_; ++r) {
-            const uint8_t* top = pixels + static_cast<size_t>((4 * r + 1) * height / (4 * rows_)) * static_cast<size_t>(width);
-            const uint8_t* bottom = pixels + static_cast<size_t>((4 * r + 3) * height / (4 * rows_)) * static_cast<size_t>(width);
             for (int c = 0; c < cols_; ++c) {
-                const int x = (2 * c + 1) * width / (2 * cols_);
-                const Cell cell{colour[top[x]], colour[bottom[x]]};
+                const Cell cell = CellAt(pixels, width, height, colour, cols_, rows_, c, r);
                 Cell& was = shown_[static_cast<size_t>(r) * static_cast<size_t>(cols_) + static_cast<size_t>(c)];
                 if (!all && was == cell) continue;
                 was = cell;

@@ -3,6 +3,8 @@
 // the frame and the real keyboard's, raises the timer ticks due, lets the
 // display show the screen and the outputs take it (capture/): the clips'
 // frames, the display's own pictures, the frame's line of the recording.
+// It tells the display when it gave the program a key the program did not
+// hold, so that the pass acting on it is shown a frame sooner.
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,31 @@
 namespace pc {
 
 using namespace core;
+
+namespace {
+
+// Whether the keyboard bytes given to the program press a key it did not
+// hold (a make code, not the repeat of one held); the keys held kept.
+bool GivesNewKey(Machine& m, const uint8_t* bytes, size_t count) {
+    bool fresh = false;
+    for (size_t i = 0; i < count; ++i) {
+        if (bytes[i] == 0xE0) {
+            m.afterE0 = true;
+            continue;
+        }
+        const size_t key = (bytes[i] & 0x7Fu) | (m.afterE0 ? 0x80u : 0u);
+        m.afterE0 = false;
+        if ((bytes[i] & 0x80) != 0) {
+            m.keysHeld.reset(key);
+        } else {
+            fresh = fresh || !m.keysHeld.test(key);
+            m.keysHeld.set(key);
+        }
+    }
+    return fresh;
+}
+
+} // namespace
 
 void FrameBoundary() {
     Machine& m = TheMachine();
@@ -58,6 +85,7 @@ void FrameBoundary() {
     if (!m.pendingKeys.empty()) m.keyArrived = true;
     int64_t ticks = 0;
     m.capture.Boundary(screen, frame, captureKeys);
+    const std::vector<uint8_t> offered(m.pendingKeys.begin(), m.pendingKeys.end());
     switch (m.ticks.CurrentMode()) {
     case TickSource::Mode::kRealTime:
         RaiseDueTicks();
@@ -72,6 +100,8 @@ void FrameBoundary() {
         ticks = scriptTicks;
         break;
     }
+    const size_t given = offered.size() - m.pendingKeys.size();
+    if (GivesNewKey(m, offered.data(), given) && m.backend != nullptr) m.backend->KeyGiven();
     for (int64_t i = 0; i < ticks; ++i) RaiseTick();
     m.capture.EndFrame(frame, ticks);
     m.frame = frame + 1;

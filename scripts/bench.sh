@@ -2,7 +2,8 @@
 # Runs every benchmark of a build directory (default: build), then prints a
 # summary of each figure against its floor or peer, and what the window
 # costs under a virtual X server (CPU of the program and the server per
-# presented frame; skipped without Xvfb or without a window build).
+# presented frame, and from a tap to the picture; skipped without Xvfb or
+# without a window build).
 set -euo pipefail
 build=${1:-build}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -20,3 +21,5 @@ done
 python3 "$here/bench_summary.py" "$results"/*.json
 echo "== window cost"
 python3 "$here/window_cost.py" "$build" 3
+echo "== window tap"
+python3 "$here/window_tap.py" "$build" 3

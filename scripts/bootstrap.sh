@@ -16,20 +16,21 @@ set -u
 mode=${1:-test}
 
 # Building and running: the compiler and build tools, libpng for
-# screenshots, and what the displays need (SDL2 for the window; Chafa,
-# libtermkey and zlib for the terminal).
+# screenshots, and what the displays need (SDL2 for the window; libtermkey
+# and zlib for the terminal).
 run_packages=(
   cmake g++ make pkg-config ninja-build
-  libpng-dev libsdl2-dev libgif-dev libchafa-dev libtermkey-dev zlib1g-dev
+  libpng-dev libsdl2-dev libgif-dev libtermkey-dev zlib1g-dev
 )
 # Testing: GoogleTest and Google Benchmark, clang for the fuzz targets and
 # the sanitizers' runtime, a virtual X server with the tools that drive and
 # capture windows and a window manager to run them under, image tools that
 # open the pictures, strace, groff for the manual pages, and the terminals
 # the terminal display is tested in (tmux; xterm and kitty for its sixel and
-# kitty pictures).
+# kitty pictures); and Chafa, the peer the terminal's cells are measured
+# against in their benchmark.
 test_packages=(
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libchafa-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool openbox imagemagick python3-pil strace groff-base tmux xterm kitty
 )

@@ -19,9 +19,10 @@
 #   the programs         the PC's headers and run/; no display, media,
 #                        capture or private header, and not the tests'
 #                        hooks (platform/testing.h)
-#   SDL2 only in display/window/ (the page: its own SDL_scancode.h), Chafa,
-#   libtermkey and zlib only in display/terminal/, Emscripten only in display/web/
-#   and web/, giflib and libpng only in media/.
+#   SDL2 only in display/window/ (the page: its own SDL_scancode.h),
+#   libtermkey and zlib only in display/terminal/ (Chafa nowhere: it is the
+#   peer of a benchmark), Emscripten only in display/web/ and web/, giflib
+#   and libpng only in media/.
 set -u
 tree=${1:-$(dirname "$0")/..}
 cd "$tree" || exit 2
@@ -73,7 +74,8 @@ library_allowed() {
   case $header in
     SDL2/SDL_scancode.h) [ "$wing" = display/window ] || [ "$wing" = display/web ] ;;
     SDL2/*) [ "$wing" = display/window ] ;;
-    chafa.h | termkey.h | zlib.h) [ "$wing" = display/terminal ] ;;
+    termkey.h | zlib.h) [ "$wing" = display/terminal ] ;;
+    chafa.h) return 1 ;;
     emscripten.h | emscripten/*) [ "$wing" = display/web ] || [ "$wing" = web ] ;;
     gif_lib.h | png.h) [ "$wing" = media ] ;;
     *) return 0 ;;
@@ -82,7 +84,7 @@ library_allowed() {
 
 is_library() {
   case $1 in
-    SDL2/* | chafa.h | termkey.h | emscripten.h | emscripten/* | gif_lib.h | png.h) return 0 ;;
+    SDL2/* | chafa.h | termkey.h | zlib.h | emscripten.h | emscripten/* | gif_lib.h | png.h) return 0 ;;
     *) return 1 ;;
   esac
 }

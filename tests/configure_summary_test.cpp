@@ -1,7 +1,7 @@
 // The summary that configure ends with, as the user sees it through
 // scripts/configure.sh (what `make` runs): scratch build folders configured
 // (not built) on this machine as it is and with pkg-config finding nothing,
-// so that SDL2 and Chafa are missing.  The summary names each display built
+// so that SDL2 and libtermkey are missing.  The summary names each display built
 // or left out with its reason, on standard error alone, and only when
 // configure runs; and a folder started by plain CMake gets the same
 // defaults as one started by the script.
@@ -67,7 +67,7 @@ struct Machine {
 
 TEST(ConfigureSummary, NamesEachDisplayBuiltOrLeftOutWithItsReason) {
     const Machine machines[] = {
-        {"without SDL2 and Chafa", true, false, false},
+        {"without SDL2 and libtermkey", true, false, false},
         {"this machine", false, MAZEWALK_HAS_WINDOW_DISPLAY, MAZEWALK_HAS_TERMINAL_DISPLAY},
     };
     for (const Machine& machine : machines) {
@@ -96,10 +96,10 @@ TEST(ConfigureSummary, NamesEachDisplayBuiltOrLeftOutWithItsReason) {
             EXPECT_EQ(items["window"], "left out: SDL2 not found (install libsdl2-dev)") << first.err;
         }
         if (machine.terminal) {
-            EXPECT_TRUE(StartsWith(items["terminal"], "built (Chafa ")) << first.err;
+            EXPECT_TRUE(StartsWith(items["terminal"], "built (libtermkey ")) << first.err;
         } else {
-            EXPECT_TRUE(StartsWith(items["terminal"], "left out: Chafa >= 1.8 ")) << first.err;
-            EXPECT_NE(items["terminal"].find("(install libchafa-dev"), std::string::npos) << first.err;
+            EXPECT_TRUE(StartsWith(items["terminal"], "left out: libtermkey ")) << first.err;
+            EXPECT_NE(items["terminal"].find("(install libtermkey-dev"), std::string::npos) << first.err;
         }
         EXPECT_TRUE(StartsWith(items["pictures"], "PNG module (libpng ")) << first.err;
         EXPECT_TRUE(StartsWith(items["tests"], "off (")) << first.err;

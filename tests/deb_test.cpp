@@ -88,11 +88,11 @@ TEST(DebianPackage, BuildsCleanDependsOnTheModulesLibrariesAndWalksTheDefaultMaz
     EXPECT_FALSE(fs::exists(dir.File("out/src"))) << "the copy of the tree was left behind";
 
     // Depends: the libraries the modules link (the window's SDL2 and X11,
-    // the terminal's Chafa and libtermkey, libpng, giflib), found although
+    // the terminal's libtermkey and zlib, libpng, giflib), found although
     // no program links them, and nothing for building.
     const auto depends = RunProgram({"dpkg-deb", "-f", deb, "Depends"});
     ASSERT_EQ(depends.status, 0) << depends.err;
-    for (const char* library : {"libsdl2-2.0-0", "libx11-6", "libchafa0", "libtermkey1",
+    for (const char* library : {"libsdl2-2.0-0", "libx11-6", "libtermkey1", "zlib1g",
                                 "libpng16-16", "libgif7", "libc6"})
         EXPECT_NE((", " + depends.out).find(std::string(", ") + library), std::string::npos)
             << library << " missing from Depends: " << depends.out;

@@ -283,6 +283,23 @@ TEST(OutputFailures, StandardOutputClosedByItsReaderEndsWithStatus1AndEveryOutpu
     EXPECT_TRUE(NoTemporaries(scratch.path()));
 }
 
+// --help and --version into a closed pipe are a failed write too, for each
+// program: one line and status 1, not an end by SIGPIPE.
+TEST(OutputFailures, HelpAndVersionIntoAClosedPipeEndWithStatus1) {
+    ScratchDir scratch;
+    ASSERT_TRUE(scratch.ok());
+    for (const char* program : {"mazewalk", "patterngen", "copybench"}) {
+        for (const char* option : {"--help", "--version"}) {
+            SCOPED_TRACE(std::string(program) + " " + option);
+            const int status = RunIntoClosedPipe({kBin + "/" + program, option}, {}, scratch.path(),
+                                                 scratch.File("err.txt"));
+            EXPECT_EQ(status, 1);
+            EXPECT_EQ(ReadFile(scratch.File("err.txt")),
+                      std::string(program) + ": cannot write to standard output\n");
+        }
+    }
+}
+
 // The recording is complete on every ending the process sees, renamed over
 // its target; when it names the key script's own file, only a normal end
 // (status 0) replaces the script, any other leaves the script whole.

@@ -219,7 +219,7 @@ TEST(Modules, AModuleThatIsRefusedStopsThePowerOnBeforeAnyOutput) {
         {"the terminal module cut short", "mazewalk-terminal.so", CutShort, nullptr, 0, 0, "terminal",
          "mazewalk-terminal.so: not a whole module of this machine (3000 bytes)"},
         {"a PNG module of another interface", "mazewalk-png.so", nullptr, MODULE_STALE, 0, 0, "headless",
-         "mazewalk-png.so: a module of another build (interface 2,"},
+         "mazewalk-png.so: a module of another build (interface 3,"},
         {"a PNG module from before the interface version", "mazewalk-png.so", nullptr, MODULE_UNVERSIONED, 0, 0,
          "headless", "mazewalk-png.so: a module of another build (interface unknown"},
         {"a PNG module whose dynamic section lies outside its segments", "mazewalk-png.so", DynamicOutside,

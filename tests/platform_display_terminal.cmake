@@ -22,7 +22,7 @@ endif()
 # the display taking turns.
 if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
   mazewalk_test(terminal_stream_test LABELS display SOURCES terminal_stream_test.cpp
-                LIBS platform_terminal terminal_capture PkgConfig::CHAFA ${CMAKE_DL_LIBS})
+                LIBS platform_terminal terminal_capture ${CMAKE_DL_LIBS})
   target_compile_definitions(terminal_stream_test PRIVATE
     TERMINAL_MODULE="$<TARGET_FILE:mazewalk_terminal>")
   add_dependencies(terminal_stream_test mazewalk_terminal)
@@ -43,4 +43,22 @@ endif()
 if(MAZEWALK_HAS_TERMINAL)
   mazewalk_test(terminal_keys_run_test LABELS display SOURCES terminal_keys_run_test.cpp)
   mazewalk_needs(terminal_keys_run_test mazewalk data_set data_tables)
+endif()
+
+# The cells in process: fits, frames drawn one after another, escapes.
+if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
+  mazewalk_test(terminal_cells_test SOURCES terminal_cells_test.cpp LIBS platform_terminal terminal_capture)
+endif()
+
+# mazewalk on a terminal that claims the largest size there is.
+if(MAZEWALK_HAS_TERMINAL)
+  mazewalk_test(terminal_size_test LABELS display SOURCES terminal_size_test.cpp LIBS platform_terminal)
+  mazewalk_needs(terminal_size_test mazewalk data_set data_tables)
+endif()
+
+# The pass acting on a key just pressed, shown a frame sooner.
+if(MAZEWALK_HAS_TERMINAL AND TARGET terminal_capture)
+  mazewalk_test(terminal_new_key_test LABELS display SOURCES terminal_new_key_test.cpp LIBS platform_terminal terminal_capture)
+  target_compile_definitions(terminal_new_key_test PRIVATE PLATFORM_PROBE="$<TARGET_FILE:platform_probe>")
+  add_dependencies(terminal_new_key_test platform_probe mazewalk_terminal)
 endif()

@@ -12,6 +12,9 @@
 //   frames:N       read port 3DAh N times (N frame boundaries)
 //   slowframes:N   the same with 2 ms of sleep after each (a run that lasts)
 //   slowmoving:N   slowframes with one mode 13h pixel changed before each
+//   numbered:N     N frame boundaries, each screen told apart by its
+//                  boundary's number (the low byte) as the colour of its
+//                  top left 16x16 pixels (mode 13h)
 //   sleep:MS       sleep MS milliseconds of real time, passing no boundary
 //   await:PATH     wait, passing no boundary, until PATH exists (the test
 //                  says when to go on)
@@ -139,6 +142,12 @@ int main(int argc, char** argv) {
                 pc::VideoMemory()[n % pc::kMode13hBytes] ^= 0xFF;
                 (void)pc::inp(pc::kVgaInputStatusPort);
                 ::usleep(2000);
+            }
+        } else if (StartsWith(step, "numbered:", &rest)) {
+            for (int n = std::atoi(rest.c_str()); n > 0; --n) {
+                const auto mark = static_cast<uint8_t>(pc::FramesPassed());
+                for (int y = 0; y < 16; ++y) std::memset(pc::VideoMemory() + y * pc::kMode13hStride, mark, 16);
+                (void)pc::inp(pc::kVgaInputStatusPort);
             }
         } else if (StartsWith(step, "sleep:", &rest)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(rest.c_str())));

@@ -17,7 +17,6 @@
 // With and without the terminal answering for synchronized update, and in
 // a locale that is not UTF-8 (the cells in ASCII, not a byte beyond).
 
-#include <chafa.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -68,11 +67,10 @@ const Screens& TheScreens() {
     return s;
 }
 
-// A cell as it looks: a space shows no foreground, a full block no background.
+// A cell as it looks, whichever of its forms was written.
 std::string Look(uint32_t ch, uint32_t fg, uint32_t bg) {
-    if (ch == ' ') fg = 0;
-    if (ch == 0x2588) bg = 0;
-    return std::to_string(ch) + "," + std::to_string(fg) + "," + std::to_string(bg) + ";";
+    const pc::TerminalCell c = pc::Canonical({ch, static_cast<int32_t>(fg), static_cast<int32_t>(bg)});
+    return std::to_string(c.ch) + "," + std::to_string(c.fg) + "," + std::to_string(c.bg) + ";";
 }
 
 std::string Picture(const capture::Screen& s, const pc::CellPlace& place) {
@@ -177,16 +175,12 @@ TEST_P(SlowTerminal, EveryFrameThatReachesItIsWholeAndFramesItCannotTakeAreLeftO
     Check check;
     check.place = pc::PlaceInCells(kCols, kRows, 0, 0);
 
-    // The screens converted whole, here, on this thread alone (before the
-    // display's child is forked: Chafa's threads would not survive a fork).
-    pc::LimitConverterThreads();
-    chafa_set_n_threads(1);
+    // The screens converted whole, here.
     const Screens& s = TheScreens();
     std::string last;
     for (int k = 0; k < kFrames; ++k) {
         pc::CellCanvas canvas;
         canvas.Configure(check.place.cols, check.place.rows, pc::CellColours::kTrueColour,
-                         pc::PictureProtocol::kSymbols, 0, 0,
                          ascii ? pc::CellSymbols::kAscii : pc::CellSymbols::kBlocks);
         canvas.Draw({0x13, 320, 200, s.pixels[static_cast<size_t>(k)].data(), s.palette, 256});
         std::string cells;

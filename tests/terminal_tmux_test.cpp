@@ -36,15 +36,13 @@ bool InView(const pc::CellPlace& place, int x, int y) {
            y > 40.0 / 200 * place.rows && y + 1 < 160.0 / 200 * place.rows;
 }
 
+// The terminal's cell looks as the canvas's does (in whichever of its forms
+// it was written), its colours written as the colour mode writes them.
 bool SameLook(const capture::Cell& got, const pc::TerminalCell& want, bool trueColour) {
-    auto colour = [&](const capture::Colour& c, int32_t v) {
-        return trueColour ? c.kind == capture::Colour::kRgb && c.value == static_cast<uint32_t>(v)
-                          : c.kind == capture::Colour::kIndex && c.value == static_cast<uint32_t>(v);
-    };
-    if (got.ch != want.ch) return false;
-    if (want.ch != ' ' && !colour(got.fg, want.fg)) return false;
-    if (want.ch != 0x2588 && !colour(got.bg, want.bg)) return false;
-    return true;
+    const auto kind = trueColour ? capture::Colour::kRgb : capture::Colour::kIndex;
+    if (got.ch != ' ' && got.fg.kind != kind) return false;
+    if (got.ch != 0x2588 && got.bg.kind != kind) return false;
+    return pc::Canonical({got.ch, static_cast<int32_t>(got.fg.value), static_cast<int32_t>(got.bg.value)}) == want;
 }
 
 // The fraction of the picture's cells (face left out) that show what the

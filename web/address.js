@@ -77,7 +77,7 @@ window.mazewalkAddress = (function () {
   // (also through redirects): an address with a scheme or a host, another
   // site's (an intranet's) or even this one's written out whole, is refused
   // unasked, so that a link cannot make a visitor's browser call elsewhere.
-  async function keyScript(params, decode, isCompressed) {
+  async function keyScript(params, decode, isCompressed, limit) {
     const keys = params.get('keys');
     if (!keys) return null;
     if (/^\s*(\d|#)/.test(keys)) return { text: keys.replace(/;/g, '\n') + '\n', from: null };
@@ -117,7 +117,13 @@ window.mazewalkAddress = (function () {
       const why = `${response.status} ${response.statusText}`.trim();
       throw new Problem('keys', `keys=${keys}: no key script at ${url.href} (${why}).\n${kScriptForm}\n${kKeysTake}`);
     }
-    return { text: await response.text(), from: keys };
+    // Read piece by piece and refused past the native program's bound on a
+    // script from a pipe.
+    const body = await window.mazewalkShare.readBounded(response.body.getReader(), limit);
+    if (body === null)
+      throw new Problem('keys', `keys=${keys}: the key script at ${url.href} is longer than ` +
+                        `${Math.round(limit / 1048576)} MB.`);
+    return { text: new TextDecoder().decode(body), from: keys };
   }
 
   function shorten(text) {

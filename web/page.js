@@ -259,7 +259,7 @@
     let script, program, world;
     try {
       [script, program, world] = await Promise.all([
-        address.keyScript(params, share.decode, share.isCompressed), loadProgram(prog),
+        address.keyScript(params, share.decode, share.isCompressed, share.kScriptLimit), loadProgram(prog),
         mazewalkWorldLink.worldFor(params, prog)]);
     } catch (e) {
       if (e instanceof address.Problem) {

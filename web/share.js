@@ -40,6 +40,31 @@ window.mazewalkShare = (function () {
     for (let i = 0; i < plain.length; ++i) bytes[i] = plain.charCodeAt(i);
     return bytes;
   }
+  // The bytes a stream's reader gives, or null (the stream cancelled) once
+  // they come to more than `limit`: what comes from outside is never kept
+  // past its bound.
+  async function readBounded(reader, limit) {
+    const pieces = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > limit) {
+        await reader.cancel().catch(() => {});
+        return null;
+      }
+      pieces.push(value);
+    }
+    const all = new Uint8Array(size);
+    let at = 0;
+    for (const piece of pieces) {
+      all.set(piece, at);
+      at += piece.length;
+    }
+    return all;
+  }
+
 
   async function through(stream, bytes) {
     const out = new Response(new Blob([bytes]).stream().pipeThrough(stream));
@@ -190,5 +215,6 @@ window.mazewalkShare = (function () {
     offer(params, recording, made);
   }
 
-  return { encode, decode, isCompressed, link, lines, offer, offerRecording, kLinkLimit, kScriptLimit };
+  return { encode, decode, isCompressed, link, lines, offer, offerRecording, kLinkLimit, kScriptLimit,
+           toBase64url, fromBase64url, readBounded };
 })();

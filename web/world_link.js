@@ -26,19 +26,7 @@ window.mazewalkWorldLink = (function () {
 
   // ---- the link's form ------------------------------------------------------
 
-  function toBase64url(bytes) {
-    let text = '';
-    for (let i = 0; i < bytes.length; i += 0x8000)
-      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    return btoa(text).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
-  }
-
-  function fromBase64url(text) {
-    const plain = atob(text.replace(/-/g, '+').replace(/_/g, '/'));
-    const bytes = new Uint8Array(plain.length);
-    for (let i = 0; i < plain.length; ++i) bytes[i] = plain.charCodeAt(i);
-    return bytes;
-  }
+  const { toBase64url, fromBase64url, readBounded } = window.mazewalkShare;
 
   // ?map='s value for the bytes of a world.map.
   async function encode(bytes) {
@@ -46,29 +34,12 @@ window.mazewalkWorldLink = (function () {
     return kPrefix + toBase64url(new Uint8Array(await new Response(stream).arrayBuffer()));
   }
 
-  // The world.map bytes of a ?map= value; at most kMaxMapBytes are inflated.
+  // The world.map bytes of a ?map= value; at most kMaxMapBytes are inflated
+  // (null past them).
   async function inflate(value) {
     const reader = new Blob([fromBase64url(value.slice(kPrefix.length))]).stream()
       .pipeThrough(new DecompressionStream('deflate-raw')).getReader();
-    const parts = [];
-    let size = 0;
-    for (;;) {
-      const { done, value: part } = await reader.read();
-      if (done) break;
-      size += part.length;
-      if (size > kMaxMapBytes) {
-        reader.cancel().catch(() => {});
-        return null;
-      }
-      parts.push(part);
-    }
-    const bytes = new Uint8Array(size);
-    let at = 0;
-    for (const part of parts) {
-      bytes.set(part, at);
-      at += part.length;
-    }
-    return bytes;
+    return readBounded(reader, kMaxMapBytes);
   }
 
   // ---- the address ----------------------------------------------------------

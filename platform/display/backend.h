@@ -53,6 +53,14 @@ public:
     // or presses the still key (true: the machine saves the picture and
     // calls Hold again).  A display that cannot wait returns false at once.
     virtual bool Hold(const ScreenView& /*screen*/) { return false; }
+    // Called at a frame boundary at which the machine gave the program a
+    // key it did not hold: the pass that follows acts on it, and copies its
+    // picture to video memory just after the next boundary.  That next
+    // boundary's screen is still the one from before the key, so a display
+    // that paces neither shows it nor waits there: the boundary after, a
+    // pass later, shows the key's picture as soon as it is whole instead of
+    // a frame later (frames go on at the pace after it).
+    virtual void KeyGiven() {}
 };
 
 struct BackendOptions {

@@ -27,7 +27,7 @@ namespace pc {
 // The version of the modules' entries and the tables they return
 // (display/backend.h, gif_api.h, the PNG writer's): raised whenever one of
 // them changes.
-constexpr uint32_t kModuleInterface = 1;
+constexpr uint32_t kModuleInterface = 2;
 
 // The address of the entry `entry` of the module `name` (for instance
 // "mazewalk-window.so"), looked for relative to the running program, as the

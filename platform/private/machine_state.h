@@ -3,6 +3,7 @@
 // share.  Nothing outside platform/ includes this.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -42,6 +43,8 @@ struct Machine {
     uint8_t port61 = 0x30;
     uint32_t acks = 0;
     std::deque<uint8_t> pendingKeys;
+    std::bitset<256> keysHeld;          // make codes given and not yet released (E0 keys from 80h)
+    bool afterE0 = false;               // the last byte given was the E0h prefix
 
     BiosKeyboard bios;                  // the handler power-on puts on 09h
     uint32_t biosTickCalls = 0;

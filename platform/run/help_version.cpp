@@ -2,6 +2,7 @@
 
 #include "platform/run/help_version.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,9 @@ namespace pc {
 const char* Version() { return MAZEWALK_VERSION; }
 
 void AnswerAndExit(const char* name, const char* usage, bool version) {
+    // A reader that has gone (`--help | true`) is a failed write, said in
+    // one line, not an end by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     if (version) {
         std::printf("%s %s\n", name, Version());
     } else {

@@ -20,12 +20,14 @@ import { launch, openPage, sendFile, serve, waitEnd } from './support.mjs';
 
 const web = path.resolve(process.env.MAZEWALK_WEB || 'build-web/site');
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+// One byte past the 64 MB a fetched key script may be.
+const kLongScript = '#'.repeat(64 * 1024 * 1024) + '\n';
 // Line 4 goes back in time.
 const kBadScript = '0 E0 48\n# a comment\n3 E0 C8\n2 E0 4B\n';
 
 let server, browser;
 before(async () => {
-  server = await serve(web, { '/test/bad.keys': kBadScript });
+  server = await serve(web, { '/test/bad.keys': kBadScript, '/test/long.keys': kLongScript });
   browser = await launch();
 });
 after(async () => {
@@ -54,6 +56,7 @@ const kBad = [
   ['keys=hello', 'keys', new RegExp(`^keys=hello: no key script at http://${kPort}/hello \\(404 Not Found\\)\\.\\n` +
                                     `${escape(kForm)}\\n${kTakes}$`), false],
   ['keys=0 E0 48;5 ZZ', 'keys', new RegExp(`^keys: line 2 "5 ZZ": 'ZZ' is not a byte of two hexadecimal digits\\.\\n${escape(kForm)}$`), true],
+  ['keys=test/long.keys', 'keys', new RegExp(`^keys=test/long\\.keys: the key script at http://${kPort}/test/long\\.keys is longer than 64 MB\\.$`), false],
   ['keys=test/bad.keys', 'keys', /^keys=test\/bad\.keys: line 4 "2 E0 4B": frame 2 comes before frame 3\.\nA key script is lines of FRAME BYTE/, true],
   ['keys=http://127.0.0.1:1/walk.keys', 'keys', new RegExp('^keys=http://127\\.0\\.0\\.1:1/walk\\.keys: a key script is fetched ' +
     'only from this page\'s own site, by a path \\(such as walks/hall\\.keys\\), and this names http://127\\.0\\.0\\.1:1; ' +

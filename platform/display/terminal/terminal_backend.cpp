@@ -13,7 +13,7 @@
 // The picture keeps 4:3 and fills the terminal as far as it can, following
 // size changes (SIGWINCH); the cells' shape comes from the terminal's reply
 // to CSI 16 t or TIOCGWINSZ, or is taken as twice as tall as wide.  Drawing
-// is Chafa's block symbols, only the cells that changed, in 24-bit colour
+// is block symbols (terminal_cells.h), only the cells that changed, in 24-bit colour
 // where COLORTERM says truecolor or 24bit and in the 256-colour palette
 // elsewhere; or pixels through the kitty or sixel graphics protocol where
 // the terminal answers for one (the terminal setting chooses instead):
@@ -125,6 +125,9 @@ void TerminalBackend::Enter() {
         // terminal taken, so it is a key.
         raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ECHONL | ICANON | IEXTEN));
         raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+        // The frames hold no line ends: the kernel need not look at each
+        // of their bytes on the way out.
+        raw.c_oflag &= static_cast<tcflag_t>(~OPOST);
         raw.c_cc[VMIN] = 0;
         raw.c_cc[VTIME] = 0;
         ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
@@ -267,14 +270,17 @@ void TerminalBackend::Frame(const ScreenView& screen, std::vector<uint8_t>* keys
             if (!end.empty()) writer_.WriteNow(end, kGoodbyeWait);
             Enter();
         }
+        // The boundary after a new key is neither shown nor waited at: the
+        // next one shows the pass that acted on the key (Backend::KeyGiven).
         const Clock::time_point now = Clock::now();
         const bool paced = !options_.keyboardPoll && options_.fps > 0;
-        if (paced || lastPresent_ == Clock::time_point{} || now - lastPresent_ >= kPresentInterval) {
+        if (!keyGiven_ && (paced || lastPresent_ == Clock::time_point{} || now - lastPresent_ >= kPresentInterval)) {
             Present(screen);
             lastPresent_ = now;
         }
     }
-    pacer_.Wait();
+    if (!keyGiven_) pacer_.Wait();
+    keyGiven_ = false;
     if (taken_) ReadInput(Clock::now(), keys);
 }
 

@@ -53,6 +53,7 @@ public:
     bool DrawsOnTerminal() const override { return true; }
     DisplayKeys TakeDisplayKeys() override { return keys_.TakeDisplayKeys(); }
     SignalRestore RestoreOnSignal() const override { return &TerminalSignals::RestoreOnSignal; }
+    void KeyGiven() override { keyGiven_ = true; }
 
 private:
     void Take();
@@ -104,6 +105,7 @@ private:
 
     FramePacer pacer_;
     Clock::time_point lastPresent_{};
+    bool keyGiven_ = false;        // the next boundary lets the pass acting on a new key through
 
     // Last, so that its threads end before the members they use go.
     FrameWriter writer_;

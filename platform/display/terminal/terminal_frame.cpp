@@ -61,8 +61,7 @@ void TerminalBackend::Measure() {
         kitty_.Configure(place_);
     } else {
         place_ = PlaceInCells(termCols_, termRows_, cellWidth_, cellHeight_);
-        canvas_.Configure(place_.cols, place_.rows, colours_, protocol_, cellWidth_, cellHeight_,
-                          utf8_ ? CellSymbols::kBlocks : CellSymbols::kAscii);
+        canvas_.Configure(place_.cols, place_.rows, colours_, utf8_ ? CellSymbols::kBlocks : CellSymbols::kAscii);
     }
     ForgetShown();
 }
@@ -98,7 +97,8 @@ std::string TerminalBackend::MakeFrame() {
     } else if (frameScreen_ != shownPixels_) {
         // A screen that has not changed since it was last drawn costs nothing.
         canvas_.Draw(frameView_);
-        AppendCellChanges(&shown_, canvas_.cells(), place_, colours_, &frame);
+        AppendCellChanges(&shown_, canvas_.cells(), place_, colours_,
+                          utf8_ ? CellSymbols::kBlocks : CellSymbols::kAscii, &frame);
         shownPixels_ = frameScreen_;
     }
     clear_ = false;

@@ -1,5 +1,5 @@
 // The terminal backend as the machine sees it when the build has one: the
-// Chafa and libtermkey display lives in a module of its own
+// terminal display (with libtermkey and zlib) lives in a module of its own
 // (mazewalk-terminal.so, see module_load.h), opened only when the terminal
 // is to show the screen, so that headless and window runs, and programs
 // without a display, never load those libraries and theirs.

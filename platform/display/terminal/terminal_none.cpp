@@ -1,4 +1,4 @@
-// The terminal backend of a build without Chafa or libtermkey: there is
+// The terminal backend of a build without libtermkey or zlib: there is
 // never a terminal display.
 
 #include "platform/display/backend.h"
@@ -6,7 +6,7 @@
 namespace pc {
 
 std::unique_ptr<Backend> OpenTerminalBackend(const BackendOptions&, std::string* error) {
-    *error = "this build has no terminal display (Chafa or libtermkey was not found)";
+    *error = "this build has no terminal display (libtermkey or zlib was not found)";
     return nullptr;
 }
 

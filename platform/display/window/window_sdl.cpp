@@ -197,16 +197,20 @@ bool SdlWindow::Accelerated() {
 void SdlWindow::Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) {
     const Clock::time_point now = Clock::now();
     // Paced frames are all shown; unpaced frames and keyboard polls at most
-    // sixty times a second, and at once whenever the mode changes.
+    // sixty times a second, and at once whenever the mode changes.  The
+    // boundary after a new key is neither shown nor waited at: the next one
+    // shows the pass that acted on the key (Backend::KeyGiven).
+    const bool letThrough = keyGiven_ && screen.mode == presentedMode_;
+    keyGiven_ = false;
     const bool pacedFrames = !options_.keyboardPoll && options_.fps > 0;
-    if (pacedFrames || !presentedOnce_ || screen.mode != presentedMode_ ||
-        now - lastPresent_ >= kPresentInterval) {
+    if (!letThrough && (pacedFrames || !presentedOnce_ || screen.mode != presentedMode_ ||
+                        now - lastPresent_ >= kPresentInterval)) {
         Present(screen);
         lastPresent_ = now;
         presentedOnce_ = true;
         presentedMode_ = screen.mode;
     }
-    pacer_.Wait();
+    if (!letThrough) pacer_.Wait();
     if (pads_ != nullptr) pads_->Step();
     TakeEvents(keys, closing);
 }

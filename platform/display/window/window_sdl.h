@@ -32,6 +32,7 @@ public:
     bool Open(std::string* error);
     void Frame(const ScreenView& screen, std::vector<uint8_t>* keys, bool* closing) override;
     bool Hold(const ScreenView& screen) override;
+    void KeyGiven() override { keyGiven_ = true; }
 
 private:
     void Present(const ScreenView& screen);
@@ -60,6 +61,7 @@ private:
 
     FramePacer pacer_;
     Clock::time_point lastPresent_{};
+    bool keyGiven_ = false;             // the next boundary lets the pass acting on a new key through
     bool presentedOnce_ = false;
     uint8_t presentedMode_ = 0;
 

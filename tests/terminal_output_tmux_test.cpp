@@ -60,11 +60,12 @@ bool ShowsPicture(const capture::Screen& s, const std::string& png, bool trueCol
         for (int x = 0; x < place.cols; ++x) {
             const capture::Cell& got = s.At(place.x + x, place.y + y);
             const pc::TerminalCell& want = canvas.cells()[static_cast<size_t>(y) * place.cols + x];
+            // As it looks, in whichever of its forms it was written.
             const auto kind = trueColour ? capture::Colour::kRgb : capture::Colour::kIndex;
-            if (got.ch != want.ch) return false;
-            if (want.ch != ' ' && !(got.fg.kind == kind && got.fg.value == static_cast<uint32_t>(want.fg)))
-                return false;
-            if (want.ch != 0x2588 && !(got.bg.kind == kind && got.bg.value == static_cast<uint32_t>(want.bg)))
+            if (got.ch != ' ' && got.fg.kind != kind) return false;
+            if (got.ch != 0x2588 && got.bg.kind != kind) return false;
+            if (pc::Canonical({got.ch, static_cast<int32_t>(got.fg.value), static_cast<int32_t>(got.bg.value)}) !=
+                pc::Canonical(want))
                 return false;
         }
     return true;

@@ -90,12 +90,25 @@ TEST_F(ProbeInTmux, TheColoursAreThoseColortermAsksFor) {
         const capture::Screen s = capture::Parse(Capture(true), kCols, kRows);
         const pc::CellPlace place = PictureBounds(s);
         ASSERT_GT(place.cols, 0);
-        int other = 0;
+        // Cells the frame has not reached yet (tmux may be shown one half
+        // drawn) keep the default colours; none is in the other kind's.
+        const auto otherKind = c.kind == capture::Colour::kRgb ? capture::Colour::kIndex : capture::Colour::kRgb;
+        int asked = 0, other = 0;
         for (int y = 0; y < place.rows; ++y)
             for (int x = 0; x < place.cols; ++x) {
                 const capture::Cell& cell = s.At(place.x + x, place.y + y);
-                if (cell.bg.kind != c.kind && cell.ch != 0x2588) ++other;
+                // A space shows its background alone, a full block its
+                // foreground alone.
+                if (cell.ch != ' ') {
+                    asked += cell.fg.kind == c.kind;
+                    other += cell.fg.kind == otherKind;
+                }
+                if (cell.ch != 0x2588) {
+                    asked += cell.bg.kind == c.kind;
+                    other += cell.bg.kind == otherKind;
+                }
             }
+        EXPECT_GT(asked, 0) << "no cell in the colours asked for";
         EXPECT_EQ(other, 0) << "cells in colours of another kind";
         TypeTheKeyAwaited();
         ASSERT_TRUE(WaitForExit(20)) << Capture(false);

@@ -157,8 +157,9 @@ void Xterm(benchmark::State& state, int cols, int rows) {
         state.SkipWithError("xterm or Xvfb is not installed");
         return;
     }
-    char pattern[] = "/tmp/bench-xterm-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp") + "/bench-xterm-XXXXXX";
+    const char* made = ::mkdtemp(pattern.data());
     if (made == nullptr) {
         state.SkipWithError("no scratch folder");
         return;

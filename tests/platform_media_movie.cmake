@@ -2,7 +2,7 @@
 # programs decoded by giflib and by Pillow (python3-pil).
 find_program(MAZEWALK_PYTHON3 python3 PATHS /usr/bin NO_DEFAULT_PATH)
 find_program(MAZEWALK_PYTHON3 python3)
-mazewalk_test(test_movie SOURCES movie_test.cpp LIBS platform platform_capture platform_media)
+mazewalk_test(test_movie SOURCES gif_clip_test.cpp movie_run_test.cpp LIBS platform platform_capture platform_media)
 target_compile_definitions(test_movie PRIVATE
   PLATFORM_PROBE="$<TARGET_FILE:platform_probe>"
   PYTHON3="${MAZEWALK_PYTHON3}"

@@ -6,10 +6,13 @@
 // whole, in the order they were shown.  The test and the display take turns
 // (a pipe between them), so that what is checked never depends on how fast
 // either runs:
-//   - while the test reads nothing at all, the display shows 30 screens:
-//     the first reaches the terminal (once the test reads again, however
-//     long it paused mid-frame), none of the 29 it could not take is sent,
-//     part or whole;
+//   - the display shows a plain screen, which the test reads whole;
+//   - then, the terminal filled with bytes a terminal ignores (so that
+//     however much a pseudo-terminal holds, no frame fits in it) and the
+//     test reading nothing at all, the display shows 30 screens: the first
+//     reaches the terminal (once the test reads again, however long it
+//     paused mid-frame), none of the 29 it could not take is sent, part or
+//     whole;
 //   - then the test reads slowly, in small pieces, while the display shows
 //     the other 40, leaving out those the terminal cannot take;
 //   - the display shows its last screen until the test has it: the newest
@@ -17,6 +20,7 @@
 // With and without the terminal answering for synchronized update, and in
 // a locale that is not UTF-8 (the cells in ASCII, not a byte beyond).
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
@@ -43,6 +47,7 @@ constexpr int kCols = 160, kRows = 50, kFrames = 70;
 struct Screens {
     uint8_t palette[256][3];
     std::vector<std::vector<uint8_t>> pixels;
+    std::vector<uint8_t> plain;   // the border's colour alone: the first screen drawn
 };
 
 // Screen k: a plain border round a patterned area that moves every frame.
@@ -62,6 +67,7 @@ const Screens& TheScreens() {
                         static_cast<uint8_t>(10 + ((x + 5 * k) / 6 + (y + 2 * k) / 5) % 200);
             out.pixels.push_back(std::move(p));
         }
+        out.plain.assign(320 * 200, 3);
         return out;
     }();
     return s;
@@ -86,7 +92,7 @@ std::string Picture(const capture::Screen& s, const pc::CellPlace& place) {
 constexpr int kStalled = 30;   // the screens shown while the test reads nothing
 
 // The turns, one byte each on the pipes between the test and the display.
-constexpr char kShownStalled = 'S', kGoOn = 'G', kEnd = 'E';
+constexpr char kFill = 'F', kShownStalled = 'S', kGoOn = 'G', kEnd = 'E';
 
 struct Turns {
     int toTest[2] = {-1, -1};
@@ -110,18 +116,46 @@ void Say(int fd, char byte) {
     if (::write(fd, &byte, 1) != 1) ::_exit(113);
 }
 
+// Fills what the pseudo-terminal holds unread with bytes a terminal ignores
+// (NUL, which the display never writes and the test leaves out), through a
+// descriptor of its own that does not wait, so that no frame fits in it while
+// the test reads nothing, however much this machine's pseudo-terminals hold.
+void FillTheTerminal() {
+    const char* terminal = ::ttyname(STDIN_FILENO);   // standard output is held while the display runs
+    const int fd = terminal != nullptr ? ::open(terminal, O_WRONLY | O_NONBLOCK | O_NOCTTY) : -1;
+    if (fd < 0) ::_exit(114);
+    const std::string nothing(4096, '\0');
+    while (::write(fd, nothing.data(), nothing.size()) > 0) {}
+    ::close(fd);
+}
+
+// What the display wrote: the output without the filler.
+std::string Written(const std::string& output) {
+    std::string out;
+    out.reserve(output.size());
+    for (char c : output)
+        if (c != '\0') out += c;
+    return out;
+}
+
 // The display's side, in the child.
 [[noreturn]] void ShowScreensOnTheTerminal(const Turns& turns) {
     pc::Backend* display = pty_run::OpenTerminalModule(TERMINAL_MODULE, "stream");
     const Screens& s = TheScreens();
     auto view = [&](int k) {
-        return pc::ScreenView{0x13, 320, 200, s.pixels[static_cast<size_t>(k)].data(), s.palette, 256};
+        const uint8_t* pixels = k < 0 ? s.plain.data() : s.pixels[static_cast<size_t>(k)].data();
+        return pc::ScreenView{0x13, 320, 200, pixels, s.palette, 256};
     };
     auto show = [&](int k) {
         std::vector<uint8_t> keys;
         bool closing = false;
         display->Frame(view(k), &keys, &closing);
     };
+    // The plain screen first (the terminal is taken and asked what it can
+    // do); once the test has it, the terminal filled, and the 30 screens.
+    show(-1);
+    if (Await(turns.toDisplay[0], 600) != kFill) ::_exit(115);
+    FillTheTerminal();
     for (int k = 0; k < kStalled; ++k) show(k);
     Say(turns.toTest[1], kShownStalled);
     Await(turns.toDisplay[0], 600);
@@ -177,16 +211,18 @@ TEST_P(SlowTerminal, EveryFrameThatReachesItIsWholeAndFramesItCannotTakeAreLeftO
 
     // The screens converted whole, here.
     const Screens& s = TheScreens();
-    std::string last;
-    for (int k = 0; k < kFrames; ++k) {
+    std::string plain, last;
+    for (int k = -1; k < kFrames; ++k) {
         pc::CellCanvas canvas;
         canvas.Configure(check.place.cols, check.place.rows, pc::CellColours::kTrueColour,
                          ascii ? pc::CellSymbols::kAscii : pc::CellSymbols::kBlocks);
-        canvas.Draw({0x13, 320, 200, s.pixels[static_cast<size_t>(k)].data(), s.palette, 256});
+        const uint8_t* pixels = k < 0 ? s.plain.data() : s.pixels[static_cast<size_t>(k)].data();
+        canvas.Draw({0x13, 320, 200, pixels, s.palette, 256});
         std::string cells;
         for (const pc::TerminalCell& c : canvas.cells())
             cells += Look(c.ch, static_cast<uint32_t>(c.fg), static_cast<uint32_t>(c.bg));
         check.complete.emplace(cells, k);
+        if (k == -1) plain = cells;
         if (k == kFrames - 1) last = cells;
     }
 
@@ -203,50 +239,60 @@ TEST_P(SlowTerminal, EveryFrameThatReachesItIsWholeAndFramesItCannotTakeAreLeftO
     stream.context = &check;
     size_t fed = 0;
     auto feed = [&] {
-        stream.Feed(std::string_view(child.output).substr(fed));
+        stream.Feed(Written(child.output.substr(fed)));
         fed = child.output.size();
     };
+    // Reads until the terminal shows `cells` (or a hung run's two minutes
+    // have passed), 256 bytes a read, `pause` between.
+    auto readUntil = [&](const std::string& cells, std::chrono::microseconds pause) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (!child.Exited() && Picture(stream.screen(), check.place) != cells &&
+               std::chrono::steady_clock::now() < until) {
+            child.Read(256, 50);
+            feed();
+            std::this_thread::sleep_for(pause);
+        }
+    };
 
-    // The display's queries answered (Read answers them), then nothing read
-    // while it shows the first 30 screens, and for a while after: the first
-    // frame stays on its way, in part, all that time.
-    while (child.output.find("\x1b[c") == std::string::npos && !child.Exited()) child.Read(256, 50);
-    ASSERT_EQ(Await(turns.toTest[0], 600), kShownStalled) << "the display did not show its screens";
+    // The display's queries answered (Read answers them) and its plain
+    // screen read; then the terminal filled, and nothing read while the
+    // display shows the first 30 screens, and for a while after: the first
+    // frame stays on its way all that time.
+    readUntil(plain, std::chrono::microseconds(0));
+    ASSERT_EQ(Picture(stream.screen(), check.place), plain) << "the plain screen did not come";
+    Say(turns.toDisplay[1], kFill);
+    char said = 0;
+    for (int second = 0; second < 600 && said == 0 && !child.Exited(); ++second) said = Await(turns.toTest[0], 1);
+    ASSERT_EQ(said, kShownStalled) << "the display did not show its screens";
     if (GetParam() == Kind::kPlain) std::this_thread::sleep_for(std::chrono::seconds(3));
     Say(turns.toDisplay[1], kGoOn);
     // 256 bytes a read, a millisecond and a half between: far slower than
-    // the screens come, until the last screen is on the terminal whole (or
-    // a hung run's two minutes have passed).
-    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!child.Exited() && Picture(stream.screen(), check.place) != last &&
-           std::chrono::steady_clock::now() < until) {
-        child.Read(256, 50);
-        feed();
-        std::this_thread::sleep_for(std::chrono::microseconds(1500));
-    }
+    // the screens come, until the last screen is on the terminal whole.
+    readUntil(last, std::chrono::microseconds(1500));
     Say(turns.toDisplay[1], kEnd);
     ASSERT_EQ(child.Finish(60), 0) << "the display's child failed";
     feed();
+    const std::string written = Written(child.output);
 
     EXPECT_EQ(check.torn, 0) << "frames that reached the terminal in part, of " << check.seen.size();
     // In order, each newer than the last (no stale frames queued).
     for (size_t i = 1; i < check.shown.size(); ++i) EXPECT_LT(check.shown[i - 1], check.shown[i]);
-    ASSERT_FALSE(check.shown.empty());
+    ASSERT_GE(check.shown.size(), 3u);
+    EXPECT_EQ(check.shown[0], -1);
     // Of the screens shown while the terminal took nothing, the first alone.
-    EXPECT_EQ(check.shown.front(), 0);
-    ASSERT_GE(check.shown.size(), 2u);
-    EXPECT_GE(check.shown[1], kStalled) << "a screen the terminal could not take was sent all the same";
+    EXPECT_EQ(check.shown[1], 0);
+    EXPECT_GE(check.shown[2], kStalled) << "a screen the terminal could not take was sent all the same";
     EXPECT_EQ(check.shown.back(), kFrames - 1) << "the newest screen is not the one that stayed";
     if (ascii) {
-        const size_t high = static_cast<size_t>(std::count_if(child.output.begin(), child.output.end(),
+        const size_t high = static_cast<size_t>(std::count_if(written.begin(), written.end(),
                                                               [](char c) { return (c & 0x80) != 0; }));
         EXPECT_EQ(high, 0u) << "bytes that are not ASCII";
     }
     if (synchronized) {
         // Each frame inside one synchronized update, none inside another.
         int depth = 0, most = 0;
-        for (size_t at = 0; (at = child.output.find("\x1b[?2026", at)) != std::string::npos; at += 7) {
-            const char final = child.output[at + 7];
+        for (size_t at = 0; (at = written.find("\x1b[?2026", at)) != std::string::npos; at += 7) {
+            const char final = written[at + 7];
             if (final != 'h' && final != 'l') continue;
             depth += final == 'h' ? 1 : -1;
             most = std::max(most, depth);
@@ -255,7 +301,7 @@ TEST_P(SlowTerminal, EveryFrameThatReachesItIsWholeAndFramesItCannotTakeAreLeftO
         EXPECT_EQ(most, 1);
         EXPECT_EQ(depth, 0);
     } else {
-        EXPECT_EQ(child.output.find("\x1b[?2026h"), std::string::npos);
+        EXPECT_EQ(written.find("\x1b[?2026h"), std::string::npos);
     }
 }
 

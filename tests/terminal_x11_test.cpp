@@ -21,9 +21,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/test_support.h"
 #include "tests/window_support.h"
@@ -97,18 +99,48 @@ struct Terminal {
     int cols, rows;
 };
 
-// The X server of the tests, for as long as they run.
+// The X server of the tests, for as long as they run.  A server that says
+// it takes clients but answers none (seen once on a loaded machine) is kept
+// while another is started, which then takes another display number.
 class Server {
 public:
     Server() {
+        if (!Installed("Xvfb")) return;
+        for (int attempt = 0; attempt < 3 && display_.empty(); ++attempt) {
+            const std::string display = Start(attempt);
+            if (display.empty()) continue;
+            // Taking clients: a client of its own gets an answer.
+            const auto start = Clock::now();
+            bool answered = false;
+            while (!(answered = test_support::Shell("DISPLAY=" + display +
+                                                    " xdotool getdisplaygeometry >/dev/null 2>&1").status == 0) &&
+                   Seconds(start) < 30)
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (answered) display_ = display;
+            else std::fprintf(stderr, "Xvfb on %s answered no client: %s\n", display.c_str(),
+                              ReadFile(logs_.File("Xvfb" + std::to_string(attempt) + ".log")).c_str());
+        }
+    }
+    ~Server() {
+        for (pid_t pid : pids_) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return display_; }
+
+private:
+    // A server started; its display once it says it takes clients, or "".
+    std::string Start(int attempt) {
         int fds[2];
-        if (!Installed("Xvfb") || ::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
+        if (::pipe(fds) != 0) return "";
+        const std::string log = logs_.File("Xvfb" + std::to_string(attempt) + ".log");
+        const pid_t pid = ::fork();
+        if (pid == 0) {
             ::close(fds[0]);
             // Its lines in a file of its own, out of the test's output.
-            const int log = ::open(logs_.File("Xvfb.log").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (log >= 0) ::dup2(log, 2);
+            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0) ::dup2(fd, 2);
             // -noreset: a server that resets as its last client leaves
             // refuses the next test's terminal meanwhile.
             ::execlp("Xvfb", "Xvfb", "-displayfd", std::to_string(fds[1]).c_str(), "-screen", "0", "1400x1000x24",
@@ -116,27 +148,20 @@ public:
             ::_exit(127);
         }
         ::close(fds[1]);
+        if (pid < 0) {
+            ::close(fds[0]);
+            return "";
+        }
+        pids_.push_back(pid);
         char number[16] = {};
         const ssize_t n = ::read(fds[0], number, sizeof number - 1);   // once the server takes clients
         ::close(fds[0]);
-        if (n <= 0) return;
-        display_ = ":" + std::string(number, static_cast<size_t>(n - (number[n - 1] == '\n' ? 1 : 0)));
-        // Taking clients: a client of its own gets an answer.
-        const auto start = Clock::now();
-        while (test_support::Shell("DISPLAY=" + display_ + " xdotool getdisplaygeometry >/dev/null 2>&1").status != 0 &&
-               Seconds(start) < 30)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (n <= 0) return "";
+        return ":" + std::string(number, static_cast<size_t>(n - (number[n - 1] == '\n' ? 1 : 0)));
     }
-    ~Server() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    const std::string& display() const { return display_; }
 
-private:
     ScratchDir logs_;
-    pid_t pid_ = -1;
+    std::vector<pid_t> pids_;
     std::string display_;
 };
 

@@ -23,6 +23,7 @@
 # build/ must be configured with the tests (scripts/configure.sh build
 # -DMAZEWALK_TESTS=ON) and build-web/ made by `make web` for the page's
 # mutants, whose tests need tests/web/node_modules (npm ci there).
+# MUTATION_LOGS=DIR keeps each run's output as DIR/NAME.log.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top" || exit 2
@@ -54,6 +55,11 @@ run() {   # COMMAND: run in a scratch TMPDIR, the output in $scratch/run.log
   local tmp="$scratch/tmp"
   rm -rf "$tmp" && mkdir -p "$tmp"
   TOP="$top" TMPDIR="$tmp" timeout --kill-after=30 1200 bash -c "$1" >"$scratch/run.log" 2>&1
+  local code=$?
+  if [ -n "${MUTATION_LOGS:-}" ]; then
+    mkdir -p "$MUTATION_LOGS" && cp "$scratch/run.log" "$MUTATION_LOGS/$name.log"
+  fi
+  return $code
 }
 
 # The first test the run names as failed.

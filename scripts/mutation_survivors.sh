@@ -31,7 +31,7 @@ mutants=scripts/mutants
 baseline=0
 [ "${1:-}" = --baseline ] && { baseline=1; shift; }
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/mutation.XXXXXX") || exit 2
+scratch=$(mktemp -d -t mutation.XXXXXX) || exit 2
 applied=""
 cleanup() {
   if [ -n "$applied" ]; then git apply -R "$applied" || echo "mutation: cannot take $applied back out" >&2; fi

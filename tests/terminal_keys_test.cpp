@@ -43,6 +43,7 @@ TEST_F(Keys, KittyProtocolPressRepeatReleaseAsScanCodes) {
     const Case cases[] = {
         {"\x1b[A", {0xE0, 0x48}},                   // Up pressed (no event: a press)
         {"\x1b[1;1:2A", {0xE0, 0x48}},              // repeated
+        {"\x1b[1;1:3A\x1b[A", {0xE0, 0xC8, 0xE0, 0x48}},   // released and pressed again in one read
         {"\x1b[1;1:3A", {0xE0, 0xC8}},              // released
         {"\x1b[1;1:3D", {0xE0, 0xCB}},              // Left released
         {"\x1b[57413u", {0x4E}},                    // keypad plus

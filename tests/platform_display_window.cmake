@@ -16,7 +16,7 @@ if(MAZEWALK_HAS_WINDOW)
   find_program(XVFB_RUN xvfb-run)
   if(X11_FOUND AND XVFB_RUN)
     add_executable(window_x11_test
-      window_x11_test.cpp window_mazewalk_test.cpp window_signal_test.cpp window_gamepad_test.cpp
+      window_x11_test.cpp window_open_test.cpp window_mazewalk_test.cpp window_signal_test.cpp window_gamepad_test.cpp
       window_support.cpp)
     target_link_libraries(window_x11_test PRIVATE test_support platform X11::X11 PNG::PNG
                           GTest::gtest GTest::gtest_main)

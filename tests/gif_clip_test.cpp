@@ -26,11 +26,8 @@ using movie_test::Read;
 using test_support::Bytes;
 using test_support::GifFrame;
 using test_support::GifMovie;
-using test_support::IndexedPng;
 using test_support::ProcessResult;
-using test_support::ReadFile;
 using test_support::ScratchDir;
-using test_support::WriteFile;
 
 // ---- the encoder in-process ------------------------------------------------
 

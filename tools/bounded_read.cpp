@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/run/inputs.h"
+
 namespace dataset {
 namespace {
 
@@ -22,16 +24,6 @@ std::string TooLarge(unsigned long long size) {
 }
 
 } // namespace
-
-std::string KindOfFile(unsigned mode) {
-    if (S_ISDIR(mode)) return "a folder";
-    if (S_ISFIFO(mode)) return "a FIFO";
-    if (S_ISCHR(mode)) return "a character device";
-    if (S_ISBLK(mode)) return "a block device";
-    if (S_ISSOCK(mode)) return "a socket";
-    if (S_ISREG(mode)) return "a regular file";
-    return "not a regular file";
-}
 
 Input ReadBounded(const std::string& path) {
     Input in;
@@ -43,7 +35,7 @@ Input ReadBounded(const std::string& path) {
     }
     if (!S_ISREG(st.st_mode)) {
         in.outcome = Input::kRefused;
-        in.why = "is " + KindOfFile(st.st_mode) + ", not a regular file: not read";
+        in.why = "is " + pc::KindOfFile(st.st_mode) + ", not a regular file: not read";
         return in;
     }
     if (static_cast<unsigned long long>(st.st_size) > kMaxInputBytes) {
@@ -64,7 +56,7 @@ Input ReadBounded(const std::string& path) {
     }
     if (!S_ISREG(opened.st_mode)) {
         in.outcome = Input::kRefused;
-        in.why = "is " + KindOfFile(opened.st_mode) + ", not a regular file: not read";
+        in.why = "is " + pc::KindOfFile(opened.st_mode) + ", not a regular file: not read";
         ::close(fd);
         return in;
     }

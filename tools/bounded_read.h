@@ -23,7 +23,4 @@ struct Input {
 // The file at `path` (links followed), whole, or why it was not read.
 Input ReadBounded(const std::string& path);
 
-// What kind of entry a stat's mode names, in words ("a FIFO", "a folder").
-std::string KindOfFile(unsigned mode);
-
 } // namespace dataset
